@@ -1,0 +1,118 @@
+#include "application.h"
+
+#include "errors.h"
+#include "forms.h"
+
+#include <QFont>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QTimer>
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+bool Dispatch(const std::function<void()>& handler) {
+    bool ok = true;
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ok = false;
+        if (Application) Application->ShowException(error);
+    }
+    return ok;
+}
+
+TApplication::TApplication(int& argc, char** argv) {
+    qt_ = std::make_unique<QApplication>(argc, argv);
+    Application = this;
+    // A log-off or shut-down asks the main form whether it may close; a
+    // refusal objects to it.
+    QObject::connect(
+        qt_.get(), &QGuiApplication::commitDataRequest, qt_.get(),
+        [this](QSessionManager& manager) { onCommitData(manager); }, Qt::DirectConnection);
+}
+
+TApplication::~TApplication() {
+    // Forms are destroyed newest first, while the Qt application still exists.
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) delete *it;
+    forms_.clear();
+    if (Application == this) Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    // Faces the layouts name, with metric-compatible substitutes where the
+    // machine lacks them.
+    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
+    QFont::insertSubstitutions("Arial", {"Liberation Sans", "DejaVu Sans"});
+    QFont::insertSubstitutions("Arial Narrow", {"Liberation Sans Narrow", "Liberation Sans"});
+    QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "DejaVu Serif"});
+    QFont::insertSubstitutions("Bookman Old Style", {"URW Bookman", "URW Bookman L", "Liberation Serif"});
+    qt_->setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::SetTitle(const AnsiString& title) {
+    title_ = title;
+    qt_->setApplicationDisplayName(QString());
+    qt_->setApplicationName(FromAnsi(title));
+}
+
+void TApplication::SetIcon(const QIcon& icon) { qt_->setWindowIcon(icon); }
+
+void TApplication::adopt(TForm* form) {
+    forms_.push_back(form);
+    if (!mainForm_) mainForm_ = form;
+    if (form->DesignVisible()) form->Show();
+}
+
+int TApplication::Run() {
+    if (terminated_) return 0;
+    return qt_->exec();
+}
+
+void TApplication::Terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    // Queued: the event being handled finishes first.
+    QTimer::singleShot(0, qt_.get(), [] { QCoreApplication::exit(0); });
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    ShowErrorText(error.what());
+}
+
+void TApplication::ShowErrorText(const AnsiString& message) {
+    const AnsiString text = ErrorReportText(message);
+    if (errorSink_) {
+        errorSink_(text);
+        return;
+    }
+    // The box must be seen: the program's always-on-top windows give up that
+    // place while it is open.
+    std::vector<QPointer<TForm>> suspended;
+    if (errorBoxes_++ == 0)
+        for (TForm* form : forms_)
+            if (form->FormStyle() == fsStayOnTop) {
+                form->SuspendOnTop(true);
+                suspended.emplace_back(form);
+            }
+    {
+        QMessageBox box(QMessageBox::Critical, FromAnsi(title_), FromAnsi(text), QMessageBox::Ok);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+    --errorBoxes_;
+    for (const QPointer<TForm>& form : suspended)
+        if (form) form->SuspendOnTop(false);
+}
+
+void TApplication::onCommitData(QSessionManager& manager) {
+    if (!mainForm_) return;
+    bool allowed = true;
+    Dispatch([&] { allowed = mainForm_->CloseQuery(); });
+    if (!allowed) manager.cancel();
+}
+
+} // namespace vcl

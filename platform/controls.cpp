@@ -1,0 +1,351 @@
+#include "controls.h"
+
+#include "errors.h"
+#include "forms.h"
+#include "jpeg.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <algorithm>
+
+namespace vcl {
+
+QFont TFont::ToQt() const {
+    QFont font(QString::fromLatin1(Name));
+    font.setPixelSize(Height);
+    font.setBold(Bold);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+// --- TControl -----------------------------------------------------------------
+
+TControl::TControl(QWidget* parent) : QWidget(parent) {}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == !isHidden()) return;
+    setVisible(visible);
+}
+
+// --- TLabel -------------------------------------------------------------------
+
+TLabel::TLabel(QWidget* parent) : TControl(parent) {}
+
+int TLabel::textFlags() const {
+    return Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs |
+           (autoSize_ || !wordWrap_ ? Qt::TextSingleLine : Qt::TextWordWrap);
+}
+
+void TLabel::SetCaption(const AnsiString& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    adjustSize();
+    update();
+}
+
+void TLabel::SetFont(const TFont& font) {
+    setFont(font.ToQt());
+    color_ = font.Color;
+    adjustSize();
+    update();
+}
+
+void TLabel::SetFontColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    adjustSize();
+}
+
+void TLabel::adjustSize() {
+    if (!autoSize_) return;
+    const QSize size = fontMetrics().size(textFlags(), FromAnsi(caption_));
+    resize(std::max(size.width(), 1), std::max(size.height(), fontMetrics().height()));
+}
+
+void TLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(color_);
+    painter.drawText(rect(), textFlags(), FromAnsi(caption_));
+}
+
+// --- TImage -------------------------------------------------------------------
+
+TImage::TImage(QWidget* parent) : TControl(parent) {}
+
+void TImage::SetConstraints(int minWidth, int minHeight, int maxWidth, int maxHeight) {
+    minW_ = minWidth;
+    minH_ = minHeight;
+    maxW_ = maxWidth;
+    maxH_ = maxHeight;
+}
+
+void TImage::LoadFromFile(const AnsiString& fileName) {
+    SetPicture(LoadJpegFile(fileName)); // a failed load raises and keeps the old picture
+}
+
+void TImage::SetPicture(const QImage& picture) {
+    picture_ = picture;
+    if (autoSize_ && picture.width() > 0 && picture.height() > 0) {
+        int w = picture.width(), h = picture.height();
+        if (maxW_ > 0) w = std::min(w, maxW_);
+        if (maxH_ > 0) h = std::min(h, maxH_);
+        w = std::max(w, minW_);
+        h = std::max(h, minH_);
+        resize(w, h);
+    }
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) return;
+    QPainter painter(this);
+    if (stretch_) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(rect(), picture_);
+    } else {
+        painter.drawImage(0, 0, picture_);
+    }
+}
+
+namespace {
+
+TMouseButton buttonOf(const QMouseEvent* event) {
+    switch (event->button()) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+    }
+}
+
+TShiftState shiftOf(const QMouseEvent* event, bool doubleClick) {
+    TShiftState s = 0;
+    const Qt::KeyboardModifiers m = event->modifiers();
+    if (m & Qt::ShiftModifier) s |= 1;
+    if (m & Qt::AltModifier) s |= 2;
+    if (m & Qt::ControlModifier) s |= 4;
+    const Qt::MouseButtons b = event->buttons();
+    if (b & Qt::LeftButton) s |= 8;
+    if (b & Qt::RightButton) s |= 16;
+    if (b & Qt::MiddleButton) s |= 32;
+    if (doubleClick) s |= 64;
+    return s;
+}
+
+} // namespace
+
+void TImage::press(QMouseEvent* event, bool doubleClick) {
+    const bool left = event->button() == Qt::LeftButton;
+    if (left) clickArmed_ = false;
+    const QPoint p = event->position().toPoint();
+    const bool ok = Dispatch([&] {
+        if (OnMouseDown) OnMouseDown(this, buttonOf(event), shiftOf(event, doubleClick), p.x(), p.y());
+    });
+    if (left && ok && !doubleClick) clickArmed_ = true;
+}
+
+void TImage::mousePressEvent(QMouseEvent* event) { press(event, false); }
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) { press(event, true); }
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    const bool over = rect().contains(p);
+    const TMouseButton button = buttonOf(event);
+    const TShiftState shift = shiftOf(event, false);
+    if (button == mbLeft) {
+        const bool click = clickArmed_ && over;
+        clickArmed_ = false;
+        Dispatch([&] {
+            if (click && OnClick) OnClick(this);
+            if (OnMouseUp) OnMouseUp(this, button, shift, p.x(), p.y());
+        });
+    } else if (over) {
+        Dispatch([&] {
+            if (OnMouseUp) OnMouseUp(this, button, shift, p.x(), p.y());
+        });
+    }
+}
+
+// --- TSpeedButton -------------------------------------------------------------
+
+TSpeedButton::TSpeedButton(QWidget* parent) : TControl(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+}
+
+void TSpeedButton::SetCaption(const AnsiString& caption) {
+    caption_ = caption;
+    update();
+}
+
+void TSpeedButton::SetFont(const TFont& font) {
+    setFont(font.ToQt());
+    color_ = font.Color;
+    update();
+}
+
+void TSpeedButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    if (down_ && hover_) {
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawLine(r.topLeft(), r.topRight());
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+        painter.setPen(Qt::white);
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+        painter.drawLine(r.topRight(), r.bottomRight());
+    } else if (hover_ || down_) {
+        painter.setPen(Qt::white);
+        painter.drawLine(r.topLeft(), r.topRight());
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+        painter.setPen(QColor(0x80, 0x80, 0x80));
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+        painter.drawLine(r.topRight(), r.bottomRight());
+    }
+    painter.setFont(font());
+    painter.setPen(color_);
+    QRect textRect = rect();
+    if (down_ && hover_) textRect.translate(1, 1);
+    painter.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextSingleLine,
+                     FromAnsi(caption_));
+}
+
+void TSpeedButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    down_ = true;
+    update();
+}
+
+void TSpeedButton::mouseMoveEvent(QMouseEvent* event) {
+    const bool over = rect().contains(event->position().toPoint());
+    if (over != hover_) {
+        hover_ = over;
+        update();
+    }
+}
+
+void TSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !down_) return;
+    down_ = false;
+    update();
+    if (rect().contains(event->position().toPoint()))
+        Dispatch([this] {
+            if (OnClick) OnClick(this);
+        });
+}
+
+void TSpeedButton::enterEvent(QEnterEvent*) {
+    hover_ = true;
+    update();
+}
+
+void TSpeedButton::leaveEvent(QEvent*) {
+    hover_ = false;
+    update();
+}
+
+// --- TBevel -------------------------------------------------------------------
+
+TBevel::TBevel(QWidget* parent) : TControl(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TBevel::paintEvent(QPaintEvent*) {
+    // Lowered box: shadow on the upper and left edges, highlight below and right.
+    QPainter painter(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    painter.setPen(QColor(0xA0, 0xA0, 0xA0));
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(Qt::white);
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+}
+
+// --- TMaskEdit ----------------------------------------------------------------
+
+namespace {
+
+// One "*" for every character, shown at once.
+class StarEchoStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        if (hint == SH_LineEdit_PasswordMaskDelay) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
+TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {
+    auto* style = new StarEchoStyle;
+    style->setParent(this);
+    setStyle(style);
+    setEchoMode(QLineEdit::Password);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, Qt::white);
+    setPalette(p);
+}
+
+AnsiString TMaskEdit::Text() const { return ToAnsi(text()); }
+void TMaskEdit::SetText(const AnsiString& text) { setText(FromAnsi(text)); }
+
+void TMaskEdit::SetFont(const TFont& font) {
+    setFont(font.ToQt());
+    QPalette p = palette();
+    p.setColor(QPalette::Text, font.Color);
+    setPalette(p);
+}
+
+void TMaskEdit::keyPressEvent(QKeyEvent* event) {
+    char key = TForm::KeyChar(event);
+    if (key == 0) return QLineEdit::keyPressEvent(event);
+    auto* form = qobject_cast<TForm*>(window());
+    Dispatch([&] {
+        if (form) form->PreviewKey(key);
+        if (OnKeyPress) OnKeyPress(this, key);
+        // Enter and Esc have no use in the edit itself.
+        if (key != 13 && key != 27) QLineEdit::keyPressEvent(event);
+    });
+}
+
+// --- TTimer -------------------------------------------------------------------
+
+TTimer::TTimer() {
+    source_ = CurrentClock().CreateTimerSource([this] {
+        Dispatch([this] {
+            if (OnTimer) OnTimer(this);
+        });
+    });
+}
+
+void TTimer::SetInterval(int ms) {
+    if (ms == interval_) return;
+    interval_ = ms;
+    if (enabled_) update();
+}
+
+void TTimer::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    update();
+}
+
+void TTimer::update() {
+    if (enabled_ && interval_ > 0)
+        source_->Start(interval_);
+    else
+        source_->Stop();
+}
+
+} // namespace vcl

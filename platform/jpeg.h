@@ -1,0 +1,25 @@
+// JPEG pictures, decoded with libjpeg to 24-bit RGB at full size.
+#pragma once
+
+#include <QImage>
+#include <cstddef>
+#include <string>
+
+namespace vcl {
+
+// Decodes a complete JPEG image held in memory. A damaged or unreadable image
+// raises EPictureError "JPEG error #%d" with libjpeg's message number. Corrupt
+// data that libjpeg only warns about (a file cut short inside its scan data,
+// a bad marker) fails the same way; only extraneous bytes before a marker,
+// which many cameras write, are let through. libjpeg never prints.
+QImage DecodeJpeg(const unsigned char* data, std::size_t size);
+
+// Reads and decodes a JPEG file anew (nothing is cached). A file that cannot
+// be opened raises EPictureError "Cannot open file %s" with the name exactly
+// as given. The name is found as ResolveFileName finds it.
+QImage LoadJpegFile(const std::string& name);
+
+// A picture stored in the program (a Qt resource path such as ":/assets/TileA.jpg").
+QImage LoadStoredJpeg(const QString& resourcePath);
+
+} // namespace vcl

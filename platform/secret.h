@@ -1,0 +1,74 @@
+// The exit password as a protected setting.
+//
+// The setting never holds the password itself, only a salted slow hash of it:
+// a libsodium Argon2id password-hash string ("$argon2id$v=19$m=...").
+// It lives in a system-wide settings file that the program only reads and
+// that only an administrator can write (viktoriks-passwd writes it).
+//
+// File format: exactly one line holding the hash string, with or without a
+// newline after it. Nothing else: no comments, no blanks, no further lines.
+//
+// The hash is taken over the password's Windows-1251 bytes, the form in which
+// the program's edit delivers typed text. viktoriks-passwd converts the
+// teacher's UTF-8 terminal input to Windows-1251 before hashing, so both sides
+// hash the same bytes.
+//
+// The file is world-readable (0644): the program runs as the pupil and must
+// read it, and a salted Argon2id hash gives nothing away that guessing at the
+// program's own dialog would not.
+#pragma once
+
+#include <string>
+
+namespace vcl {
+
+// Where the program reads the exit password setting. The default is fixed at
+// build time (CMake cache variable VIKTORIKS_SETTINGS_FILE, on Linux
+// "/etc/viktoriks/exit-password"); test builds point it elsewhere.
+std::string ExitPasswordFile();
+void SetExitPasswordFile(std::string path);
+
+class PasswordSetting {
+public:
+    // The shipped setting: the password "9264".
+    static PasswordSetting Default();
+
+    // Reads the setting from a file. Never fails: a missing file gives the
+    // shipped setting silently; a file that cannot be read or is not exactly
+    // one Argon2id hash line gives the shipped setting and a Problem().
+    static PasswordSetting Load(const std::string& path);
+
+    // The whole typed text (Windows-1251 bytes) against the setting: exact,
+    // case-sensitive, nothing trimmed. The comparison runs in constant time
+    // over the hash; there is no delay and no count of attempts.
+    bool Matches(const std::string& typed) const;
+
+    // What was wrong with the settings file, naming it (Windows-1251, for the
+    // standard error report); empty when nothing was wrong.
+    const std::string& Problem() const { return problem_; }
+
+private:
+    PasswordSetting(std::string hash, std::string problem)
+        : hash_(std::move(hash)), problem_(std::move(problem)) {}
+
+    std::string hash_;
+    std::string problem_;
+};
+
+// The Argon2id hash string of a password (its bytes taken as they are), with
+// a fresh salt and libsodium's interactive limits. Raises Exception when the
+// hash cannot be computed (out of memory).
+std::string HashPassword(const std::string& password);
+
+// Raises Exception naming the folder or file when the current user may not
+// write the settings file at path (nor create its folder when that is missing).
+void CheckCanWriteSetting(const std::string& path);
+
+// Writes a hash string as the settings file at path, atomically: a new file
+// in the same folder (mode 0644) is written, flushed to disk and renamed over
+// the old one. A missing folder is created (mode 0755); its parent must exist.
+// Raises Exception (Windows-1251 message naming the file) on any failure,
+// and when the user lacks the right to write there.
+void WriteSetting(const std::string& path, const std::string& hash);
+
+} // namespace vcl

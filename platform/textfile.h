@@ -1,0 +1,80 @@
+// The run-time library's text-file input: bind a file variable to a name, open
+// it for reading, read lines and integers, skip to the next line, close.
+// Every failure raises EInOutError with the run-time error code.
+//
+// Reading rules:
+//  - A line ends at CR (13); an LF (10) right after the CR is consumed with it.
+//    An LF without a CR before it is ordinary text.
+//  - The file ends at its physical end or at the first byte 26 (Ctrl-Z),
+//    whichever comes first; nothing after a byte 26 is ever read.
+//  - ReadLine takes a line whole, without its line end; at the end of the file
+//    it gives an empty text. SkipLine skips the rest of the line and its line
+//    end; at the end of the file it does nothing.
+//  - ReadInteger skips bytes 0..32 other than 26, takes the run of bytes up to
+//    the next byte 0..32 or the end of the file (at most 32 bytes) and converts
+//    it by the integer syntax of StrToInt; an empty run gives 0, an invalid one
+//    raises error 106. The rest of the line is not skipped.
+//  - A failing read of the system raises the error code of the failure.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vcl {
+
+class TextFile {
+public:
+    TextFile() = default;
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // AssignFile: binds the file variable to a name; nothing is opened. The
+    // name is relative to the current directory unless absolute.
+    void Assign(const std::string& name);
+    // Reset: opens the bound file for reading at its start, closing an earlier
+    // open first. Other programs may read the file but not write it while it is
+    // open (an advisory shared lock on Linux).
+    void Reset();
+    // CloseFile. Raises error 103 when the file is not open.
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // ReadLn(f, s): the rest of the current line; the line end is consumed.
+    std::string ReadLine();
+    // Read(f, i): see above.
+    std::int32_t ReadInteger();
+    // As ReadInteger, with no value for an invalid run instead of error 106,
+    // so that the caller can finish the line before it reports the number.
+    std::optional<std::int32_t> TryReadInteger();
+    // ReadLn(f): skips the rest of the current line and its line end.
+    void SkipLine();
+    // True once everything up to the end of the file (or a byte 26) is read.
+    bool AtEnd();
+
+    // 1-based number of the line the read position is on.
+    long LineNumber() const { return line_; }
+    // 1-based number of the line the last ReadLine or SkipLine started on, or
+    // where the last ReadInteger found its number (0 before the first read).
+    long LastReadLine() const { return lastLine_; }
+    const std::string& Name() const { return name_; }
+
+private:
+    bool fill();            // reads the next block; false at the end of the file
+    int peek();             // next byte or -1 at the end of the file
+    void requireOpen() const;
+    // Consumes the rest of the line and its line end, appending the text to
+    // *text unless it is null.
+    void takeLine(std::string* text);
+
+    std::string name_;
+    int fd_ = -1;
+    bool eof_ = false;      // physical end or byte 26 reached
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    long line_ = 1;
+    long lastLine_ = 0;
+};
+
+} // namespace vcl

@@ -1,0 +1,57 @@
+#include "bank.h"
+
+#include "platform/sysutils.h"
+#include "platform/text.h"
+
+vcl::Array<Test, 1, MaxQuestions> Tests;
+std::uint8_t QuestionCount = 0;
+vcl::TextFile TestFile;
+
+namespace {
+
+// The number of questions as written in the file, when the bank cannot hold it.
+[[noreturn]] void refuseQuestionCount(std::int32_t written) {
+    if (written == 0) throw EQuizError(vcl::Ansi("В файле нет ни одного вопроса"));
+    throw EQuizError(vcl::Ansi("В первой строке файла указано число вопросов ") +
+                     vcl::IntToStr(written) + vcl::Ansi(", а их может быть от 1 до 99"));
+}
+
+} // namespace
+
+void ReadTests(const std::string& fileName) {
+    TestFile.Assign(fileName);
+    TestFile.Reset();
+
+    const std::optional<std::int32_t> number = TestFile.TryReadInteger();
+    TestFile.SkipLine();
+    if (!number) throw vcl::EInOutError(vcl::ioInvalidNumericInput);
+    QuestionCount = static_cast<std::uint8_t>(*number);
+    // A bank of no question or of more than the table holds is refused before
+    // any block is read; the number is named as the file writes it.
+    if (QuestionCount == 0 || QuestionCount > MaxQuestions) refuseQuestionCount(*number);
+
+    for (int i = 1; i <= QuestionCount; ++i) {
+        Test& test = Tests[i];
+        test.Question = TestFile.ReadLine();
+        const std::string countLine = TestFile.ReadLine();
+        const auto count = static_cast<std::uint8_t>(vcl::StrToInt(countLine));
+        // The window has four answer positions and a question needs two; a
+        // refused count is not stored.
+        if (count < 2 || count > 4)
+            throw EQuizError(vcl::Ansi("У вопроса ") + vcl::IntToStr(i) +
+                             vcl::Ansi(" указано число ответов «") + countLine +
+                             vcl::Ansi("», а их может быть 2, 3 или 4"));
+        test.Count = count;
+        test.Answer[1] = TestFile.ReadLine();
+        test.Answer[2] = TestFile.ReadLine();
+        if (count >= 3) test.Answer[3] = TestFile.ReadLine();
+        if (count == 4) test.Answer[4] = TestFile.ReadLine();
+        TestFile.SkipLine();
+    }
+}
+
+void ClearTests() {
+    Tests.Fill(Test{});
+    QuestionCount = 0;
+    if (TestFile.IsOpen()) TestFile.Close();
+}

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Viktoriks on the demo quiz.
+# The exit password of a fresh installation is 9264 (see README).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")" && pwd)
+source "$ROOT/scripts/common.sh"
+
+install_missing_packages
+build_tree "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+"$ROOT/build/tools/viktoriks-check" "$ROOT/examples/demo/Tests.dat" >/dev/null
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: built and checked the demo quiz; start it on a desktop with ./run.sh" >&2
+  exit 0
+fi
+cd "$ROOT/examples/demo"
+exec "$ROOT/build/app/viktoriks"

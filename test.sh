@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs the whole test suite: once in a
+# normal build and once in a Debug build with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+#   VIKTORIKS_SANITIZE=0 ./test.sh   skips the sanitizer build
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")" && pwd)
+source "$ROOT/scripts/common.sh"
+
+install_missing_packages
+
+jobs=$(nproc)
+build_tree "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIKTORIKS_WERROR=ON
+ctest --test-dir "$ROOT/build" --output-on-failure --parallel "$jobs"
+
+if [ "${VIKTORIKS_SANITIZE:-1}" != 0 ]; then
+  build_tree "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVIKTORIKS_SANITIZE=ON
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$ROOT/tests/lsan.supp"
+  export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  ctest --test-dir "$ROOT/build-asan" --output-on-failure --parallel "$jobs"
+fi

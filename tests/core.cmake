@@ -1,0 +1,18 @@
+# Run-time pieces, the question bank loader and the bank checker: no display.
+# Every test makes its own temporary folder, so none depends on where ctest runs.
+
+add_executable(test_runtime test_runtime.cpp)
+target_link_libraries(test_runtime PRIVATE vk_runtime GTest::gtest_main)
+gtest_discover_tests(test_runtime)
+
+add_executable(test_bank test_bank.cpp)
+target_link_libraries(test_bank PRIVATE vk_bank GTest::gtest_main)
+gtest_discover_tests(test_bank)
+
+add_executable(test_check test_check.cpp)
+target_link_libraries(test_check PRIVATE vk_runtime GTest::gtest_main)
+target_compile_definitions(test_check PRIVATE
+  VIKTORIKS_CHECK="$<TARGET_FILE:viktoriks-check>"
+  DEMO_BANK="${PROJECT_SOURCE_DIR}/examples/demo/Tests.dat")
+add_dependencies(test_check viktoriks-check)
+gtest_discover_tests(test_check)

@@ -1,0 +1,531 @@
+// The exit password setting and viktoriks-passwd. Every test works in a
+// temporary folder of its own; the machine's settings file is never touched.
+
+#include "platform/errors.h"
+#include "platform/secret.h"
+#include "platform/text.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using vcl::Ansi;
+using vcl::PasswordSetting;
+
+namespace {
+
+// An Argon2i (not Argon2id) hash string of "9264".
+const std::string kArgon2iHash =
+    "$argon2i$v=19$m=65536,t=4,p=1$8HwoYXEtDAJW8x87za0J2A$UTglLHaDuUdSzvsUi1sbwTpnAo1XdH+eA0XIylNFnrY";
+
+bool RunningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+std::vector<std::string> NamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class SecretTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        teacherPassword_ = Ansi("Учитель 1");
+        teacherHash_ = vcl::HashPassword(teacherPassword_);
+    }
+
+    void SetUp() override
+    {
+        std::string name = (fs::temp_directory_path() / "viktoriks-secret-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(name.data()), nullptr);
+        dir_ = name;
+    }
+
+    void TearDown() override
+    {
+        // Folders a test made read-only must be writable again to be removed.
+        for (const auto& entry : fs::recursive_directory_iterator(dir_))
+            if (entry.is_directory())
+                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(dir_);
+    }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+    static void WriteFile(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+        ASSERT_TRUE(out.good()) << path;
+    }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static std::string teacherPassword_; // Windows-1251
+    static std::string teacherHash_;
+    fs::path dir_;
+};
+
+std::string SecretTest::teacherPassword_;
+std::string SecretTest::teacherHash_;
+
+TEST_F(SecretTest, ShippedPasswordIsComparedExactly)
+{
+    const PasswordSetting setting = PasswordSetting::Load(Path("absent"));
+    EXPECT_EQ(setting.Problem(), "");
+    const struct {
+        std::string typed;
+        bool matches;
+    } cases[] = {
+        {"9264", true}, {"9264 ", false}, {" 9264", false}, {"926", false},
+        {"92640", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(setting.Matches(c.typed), c.matches) << "'" << c.typed << "'";
+}
+
+TEST_F(SecretTest, MissingFolderIsAMissingFileToo)
+{
+    const PasswordSetting setting = PasswordSetting::Load(Path("no-folder/exit-password"));
+    EXPECT_EQ(setting.Problem(), "");
+    EXPECT_TRUE(setting.Matches("9264"));
+}
+
+TEST_F(SecretTest, HashRoundTripOverWindows1251Bytes)
+{
+    EXPECT_EQ(teacherHash_.rfind("$argon2id$", 0), 0u) << teacherHash_;
+    EXPECT_EQ(teacherHash_.find(teacherPassword_), std::string::npos);
+    EXPECT_NE(vcl::HashPassword(teacherPassword_), teacherHash_) << "the salt must be fresh";
+
+    const struct {
+        const char* name;
+        std::string content;
+    } files[] = {
+        {"with-newline", teacherHash_ + "\n"},
+        {"without-newline", teacherHash_},
+    };
+    for (const auto& f : files) {
+        WriteFile(Path(f.name), f.content);
+        const PasswordSetting setting = PasswordSetting::Load(Path(f.name));
+        EXPECT_EQ(setting.Problem(), "") << f.name;
+        EXPECT_TRUE(setting.Matches(teacherPassword_)) << f.name;
+    }
+
+    const PasswordSetting setting = PasswordSetting::Load(Path("with-newline"));
+    const struct {
+        std::string typed;
+        const char* why;
+    } refused[] = {
+        {"9264", "the shipped password no longer applies"},
+        {Ansi("учитель 1"), "case matters"},
+        {"Учитель 1", "the hash is over the Windows-1251 bytes, not UTF-8"},
+        {teacherHash_, "the hash itself is no password"},
+    };
+    for (const auto& r : refused)
+        EXPECT_FALSE(setting.Matches(r.typed)) << r.why;
+}
+
+TEST_F(SecretTest, MalformedFileGivesShippedPasswordAndSaysWhy)
+{
+    const std::string withoutHashPart = teacherHash_.substr(0, teacherHash_.rfind('$'));
+    const struct {
+        const char* name;
+        std::string content;
+        const char* reason; // UTF-8 fragment of the message
+    } cases[] = {
+        {"empty", "", "файл пуст"},
+        {"plain-password", "9264\n", "не является хешем пароля Argon2id"},
+        {"two-hashes", teacherHash_ + "\n" + teacherHash_ + "\n", "одна строка"},
+        {"blank-line-after", teacherHash_ + "\n\n", "одна строка"},
+        {"blank-line-before", "\n" + teacherHash_ + "\n", "одна строка"},
+        {"crlf", teacherHash_ + "\r\n", "не является хешем"},
+        {"trailing-blank", teacherHash_ + " \n", "не является хешем"},
+        {"leading-blank", " " + teacherHash_ + "\n", "не является хешем"},
+        {"argon2i", kArgon2iHash + "\n", "не является хешем"},
+        {"hash-part-missing", withoutHashPart + "\n", "не является хешем"},
+        {"nul-after-hash", teacherHash_ + std::string(1, '\0') + "x\n", "не является хешем"},
+        {"huge", std::string(100000, 'a'), "слишком велик"},
+    };
+    for (const auto& c : cases) {
+        WriteFile(Path(c.name), c.content);
+        const PasswordSetting setting = PasswordSetting::Load(Path(c.name));
+        const std::string& problem = setting.Problem();
+        EXPECT_NE(problem.find(Ansi("«") + Path(c.name) + Ansi("»")), std::string::npos) << c.name;
+        EXPECT_NE(problem.find(Ansi(c.reason)), std::string::npos) << c.name << ": " << problem;
+        EXPECT_NE(problem.find(Ansi("по умолчанию")), std::string::npos) << c.name;
+        EXPECT_TRUE(setting.Matches("9264")) << c.name;
+    }
+}
+
+TEST_F(SecretTest, UnreadablePlaceGivesShippedPasswordAndSaysWhy)
+{
+    fs::create_directory(Path("folder"));
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"folder", "это папка"},
+        {"fifo", "не обычный файл"},
+    };
+    for (const auto& c : cases) {
+        const PasswordSetting setting = PasswordSetting::Load(Path(c.name));
+        const std::string& problem = setting.Problem();
+        EXPECT_NE(problem.find(Path(c.name)), std::string::npos) << c.name << ": " << problem;
+        EXPECT_NE(problem.find(Ansi(c.reason)), std::string::npos) << c.name << ": " << problem;
+        EXPECT_TRUE(setting.Matches("9264")) << c.name;
+    }
+}
+
+TEST_F(SecretTest, FileWithoutReadRightGivesShippedPasswordAndSaysWhy)
+{
+    if (RunningAsRoot())
+        GTEST_SKIP() << "permissions deny nothing to root";
+    WriteFile(Path("exit-password"), teacherHash_ + "\n");
+    ASSERT_EQ(::chmod(Path("exit-password").c_str(), 0), 0);
+    const PasswordSetting setting = PasswordSetting::Load(Path("exit-password"));
+    EXPECT_NE(setting.Problem().find(Path("exit-password")), std::string::npos) << setting.Problem();
+    EXPECT_NE(setting.Problem().find(Ansi("нет прав на чтение")), std::string::npos) << setting.Problem();
+    EXPECT_TRUE(setting.Matches("9264"));
+    EXPECT_FALSE(setting.Matches(teacherPassword_));
+}
+
+TEST_F(SecretTest, WriteCreatesFolderAndFileWithFixedModes)
+{
+    const std::string folder = Path("viktoriks");
+    const std::string file = folder + "/exit-password";
+    const mode_t oldMask = ::umask(077);
+    vcl::WriteSetting(file, teacherHash_);
+    ::umask(oldMask);
+
+    EXPECT_EQ(ModeOf(folder), 0755u);
+    EXPECT_EQ(ModeOf(file), 0644u);
+    EXPECT_EQ(ReadFile(file), teacherHash_ + "\n");
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"exit-password"});
+}
+
+TEST_F(SecretTest, WriteReplacesTheOldFile)
+{
+    const std::string file = Path("exit-password");
+    WriteFile(file, "something else\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+    vcl::WriteSetting(file, teacherHash_);
+
+    EXPECT_EQ(ReadFile(file), teacherHash_ + "\n");
+    EXPECT_EQ(ModeOf(file), 0644u);
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"exit-password"});
+}
+
+TEST_F(SecretTest, WriteNeedsAnExistingParentFolder)
+{
+    const std::string file = Path("etc/viktoriks/exit-password");
+    try {
+        vcl::WriteSetting(file, teacherHash_);
+        FAIL() << "written without a parent folder";
+    } catch (const vcl::Exception& e) {
+        EXPECT_NE(e.Message().find(Path("etc")), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find(Ansi("не существует")), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(fs::exists(Path("etc")));
+}
+
+TEST_F(SecretTest, WriteIsRefusedWithoutTheRight)
+{
+    if (RunningAsRoot())
+        GTEST_SKIP() << "permissions deny nothing to root";
+    fs::create_directory(Path("locked"));
+    WriteFile(Path("locked/exit-password"), "old\n");
+    fs::create_directory(Path("locked-parent"));
+    const struct {
+        const char* readOnlyFolder;
+        const char* file;
+        const char* named;
+    } cases[] = {
+        {"locked", "locked/exit-password", "locked"},
+        {"locked-parent", "locked-parent/viktoriks/exit-password", "locked-parent/viktoriks"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(::chmod(Path(c.readOnlyFolder).c_str(), 0555), 0);
+        try {
+            vcl::WriteSetting(Path(c.file), teacherHash_);
+            ADD_FAILURE() << c.file << " written without the right";
+        } catch (const vcl::Exception& e) {
+            EXPECT_NE(e.Message().find(Ansi("«") + Path(c.named) + Ansi("»")), std::string::npos)
+                << e.Message();
+            EXPECT_NE(e.Message().find(Ansi("только администратор")), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_EQ(ReadFile(Path("locked/exit-password")), "old\n");
+    EXPECT_EQ(NamesIn(Path("locked")), std::vector<std::string>{"exit-password"});
+    EXPECT_FALSE(fs::exists(Path("locked-parent/viktoriks")));
+}
+
+// viktoriks-passwd, run with its standard input from a pipe.
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunTool(const QStringList& args, const std::string& input)
+{
+    QProcess process;
+    process.start(QString::fromUtf8(VIKTORIKS_PASSWD_TOOL), args);
+    EXPECT_TRUE(process.waitForStarted());
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+QStringList Args(std::initializer_list<std::string> args)
+{
+    QStringList list;
+    for (const std::string& a : args)
+        list << QString::fromStdString(a);
+    return list;
+}
+
+TEST_F(SecretTest, ToolSetsPasswordFromStandardInput)
+{
+    const struct {
+        const char* name;
+        bool stdinFlag;
+        std::string input;       // UTF-8
+        std::string accepted;    // Windows-1251
+        std::string refused;
+    } cases[] = {
+        {"flag", true, "Учитель 1\n", Ansi("Учитель 1"), Ansi("Учитель")},
+        {"pipe", false, "Учитель 1\n", Ansi("Учитель 1"), Ansi("учитель 1")},
+        {"no-newline", true, "Ёлка№5", Ansi("Ёлка№5"), Ansi("Елка№5")},
+        {"blanks-kept", true, " pw \n", " pw ", "pw"},
+    };
+    for (const auto& c : cases) {
+        // The folder does not exist yet: the tool makes it.
+        const std::string file = Path(std::string(c.name) + "/exit-password");
+        QStringList args = Args({"--file", file});
+        if (c.stdinFlag)
+            args << "--stdin";
+        const ToolRun run = RunTool(args, c.input);
+        EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
+        EXPECT_NE(run.out.find(file), std::string::npos) << c.name << ": " << run.out;
+        const std::string typed = c.input.substr(0, c.input.find('\n'));
+        EXPECT_EQ((run.out + run.err).find(typed), std::string::npos) << c.name << ": password printed";
+        EXPECT_EQ(ModeOf(file), 0644u) << c.name;
+        EXPECT_EQ(ModeOf(Path(c.name)), 0755u) << c.name;
+
+        const PasswordSetting setting = PasswordSetting::Load(file);
+        EXPECT_EQ(setting.Problem(), "") << c.name;
+        EXPECT_TRUE(setting.Matches(c.accepted)) << c.name;
+        EXPECT_FALSE(setting.Matches(c.refused)) << c.name;
+    }
+}
+
+TEST_F(SecretTest, ToolRefusesPasswordsTheDialogCannotTake)
+{
+    const std::string file = Path("exit-password");
+    WriteFile(file, teacherHash_ + "\n");
+    const struct {
+        const char* name;
+        std::string input;
+        const char* message;
+    } cases[] = {
+        {"empty line", "\n", "Пустой пароль"},
+        {"no input", "", "Пустой пароль"},
+        {"not in Windows-1251", "密码\n", "Windows-1251"},
+        {"invalid UTF-8", "pa\xffss\n", "UTF-8"},
+        {"tab", "a\tb\n", "управляющие символы"},
+        {"CR LF line end", "secret\r\n", "управляющие символы"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(Args({"--file", file, "--stdin"}), c.input);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(ReadFile(file), teacherHash_ + "\n") << c.name;
+    }
+    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"exit-password"});
+}
+
+TEST_F(SecretTest, ToolRefusesWithoutTheRight)
+{
+    if (RunningAsRoot())
+        GTEST_SKIP() << "permissions deny nothing to root";
+    fs::create_directory(Path("locked"));
+    ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
+    const ToolRun run = RunTool(Args({"--file", Path("locked/exit-password"), "--stdin"}), "Zq7-hidden\n");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("только администратор"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(Path("locked")), std::string::npos) << run.err;
+    EXPECT_EQ((run.out + run.err).find("Zq7-hidden"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(Path("locked")));
+}
+
+TEST_F(SecretTest, ToolWrongCommandLine)
+{
+    const std::string file = Path("exit-password");
+    const struct {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {Args({"--file", file, "--bogus"}), "Неизвестный параметр «--bogus»"},
+        {Args({"--file", file, "extra"}), "Неизвестный параметр «extra»"},
+        {Args({"--stdin", "--file"}), "После --file нужно имя файла"},
+        {Args({"--file=", "--stdin"}), "не может быть пустым"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.args, "secret\n");
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(SecretTest, ToolHelp)
+{
+    const ToolRun run = RunTool(Args({"--help"}), "");
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* word : {"--file", "--stdin", "--help", "Использование"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+// viktoriks-passwd on a terminal: a pseudo-terminal stands in for the teacher's.
+class Terminal {
+public:
+    explicit Terminal(const std::string& file)
+    {
+        pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            ::execl(VIKTORIKS_PASSWD_TOOL, VIKTORIKS_PASSWD_TOOL, "--file", file.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~Terminal()
+    {
+        if (master_ >= 0)
+            ::close(master_);
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+
+    // Reads until the text has appeared (true) or the program ended (false).
+    bool WaitFor(const std::string& text)
+    {
+        while (seen_.find(text) == std::string::npos)
+            if (!ReadMore())
+                return false;
+        return true;
+    }
+
+    void Type(const std::string& text) { ASSERT_EQ(::write(master_, text.data(), text.size()), ssize_t(text.size())); }
+
+    // The terminal's echo setting as the program left it.
+    bool EchoOn() const
+    {
+        termios t{};
+        EXPECT_EQ(::tcgetattr(master_, &t), 0);
+        return (t.c_lflag & ECHO) != 0;
+    }
+
+    // Reads everything up to the program's end and returns its exit status.
+    int Finish()
+    {
+        while (ReadMore()) {
+        }
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid_, &status, 0), pid_);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    const std::string& Seen() const { return seen_; }
+
+private:
+    // Adds what the program wrote next; false once it has ended (the
+    // pseudo-terminal then answers EIO) or after two minutes of silence.
+    bool ReadMore()
+    {
+        pollfd pfd{master_, POLLIN, 0};
+        if (::poll(&pfd, 1, 120000) <= 0)
+            return false;
+        char buffer[256];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        seen_.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string seen_;
+};
+
+TEST_F(SecretTest, ToolAsksTwiceWithoutEchoOnTerminal)
+{
+    const struct {
+        const char* name;
+        std::string first;
+        std::string second;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"same", "Секрет 7", "Секрет 7", 0, "Пароль выхода сохранён"},
+        {"different", "Секрет 7", "Секрет 8", 1, "Пароли не совпадают"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = Path(std::string(c.name) + "-exit-password");
+        Terminal terminal(file);
+        ASSERT_TRUE(terminal.Started());
+        ASSERT_TRUE(terminal.WaitFor("Новый пароль выхода: ")) << terminal.Seen();
+        EXPECT_FALSE(terminal.EchoOn()) << c.name;
+        terminal.Type(c.first + "\n");
+        ASSERT_TRUE(terminal.WaitFor("Повторите пароль: ")) << terminal.Seen();
+        terminal.Type(c.second + "\n");
+        EXPECT_EQ(terminal.Finish(), c.exitCode) << c.name << ": " << terminal.Seen();
+        EXPECT_TRUE(terminal.EchoOn()) << c.name << ": echo not switched back on";
+        EXPECT_NE(terminal.Seen().find(c.message), std::string::npos) << terminal.Seen();
+        EXPECT_EQ(terminal.Seen().find("Секрет"), std::string::npos) << c.name << ": password echoed";
+        if (c.exitCode == 0)
+            EXPECT_TRUE(PasswordSetting::Load(file).Matches(Ansi(c.first)));
+        else
+            EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+// viktoriks-passwd: sets the exit password of Viktoriks.
+//
+// Asks for the new password twice without echo, or reads one line from
+// standard input for scripts, and writes its Argon2id hash as the settings
+// file. The password is never printed. Terminal input is UTF-8; it is hashed
+// as the Windows-1251 bytes that the program's exit dialog delivers.
+//
+// Exit status: 0 done, 1 failed, 2 wrong command line.
+
+#include "platform/errors.h"
+#include "platform/secret.h"
+#include "platform/text.h"
+
+#include <QString>
+#include <QStringDecoder>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+class Failure {
+public:
+    explicit Failure(std::string utf8) : text(std::move(utf8)) {}
+    std::string text;
+};
+
+void Print(std::FILE* stream, std::string_view utf8)
+{
+    std::fwrite(utf8.data(), 1, utf8.size(), stream);
+    std::fflush(stream);
+}
+
+void PrintUsage(std::FILE* stream)
+{
+    Print(stream,
+          "Использование: viktoriks-passwd [--file ФАЙЛ] [--stdin]\n"
+          "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
+          "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
+          "не хранится. Новый пароль действует со следующего запуска программы.\n"
+          "\n"
+          "  --file ФАЙЛ  файл пароля выхода (по умолчанию " +
+              vcl::ExitPasswordFile() +
+              ")\n"
+              "  --stdin      прочитать пароль одной строкой со стандартного ввода\n"
+              "               (так же, когда стандартный ввод не терминал)\n"
+              "  --help       показать эту справку\n"
+              "\n"
+              "Сменить пароль может только администратор (обычно через sudo).\n");
+}
+
+// Terminal echo switched off for as long as the object lives, and switched
+// back on when a signal ends the program meanwhile.
+termios g_savedTerminal;
+volatile std::sig_atomic_t g_echoOff = 0;
+
+extern "C" void RestoreTerminalAndDie(int sig)
+{
+    if (g_echoOff)
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+    // The handler was reset to the default: the signal, raised again, takes
+    // effect as soon as this handler returns.
+    ::raise(sig);
+}
+
+class EchoOff {
+public:
+    EchoOff()
+    {
+        if (::tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
+            throw Failure("Не удалось настроить терминал для ввода пароля");
+        struct sigaction action {};
+        action.sa_handler = RestoreTerminalAndDie;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            ::sigaction(kSignals[i], &action, &saved_[i]);
+        termios quiet = g_savedTerminal;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL; // the Enter still moves to the next line
+        g_echoOff = 1;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    ~EchoOff()
+    {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+        g_echoOff = 0;
+        for (std::size_t i = 0; i < kSignals.size(); ++i)
+            ::sigaction(kSignals[i], &saved_[i], nullptr);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+private:
+    static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    std::array<struct sigaction, kSignals.size()> saved_{};
+};
+
+// One line from standard input without its newline; no value at the end of
+// the input before any byte.
+std::optional<std::string> ReadLine()
+{
+    std::string line;
+    char c;
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw Failure("Не удалось прочитать пароль со стандартного ввода");
+        }
+        if (n == 0)
+            return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        if (c == '\n')
+            return line;
+        line += c;
+    }
+}
+
+// The password as typed (UTF-8) in Windows-1251, refusing what cannot be
+// typed into the program's exit dialog.
+std::string ToWindows1251(const std::string& utf8)
+{
+    if (utf8.empty())
+        throw Failure("Пустой пароль не годится: введите хотя бы один символ");
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    if (decoder.hasError())
+        throw Failure("Пароль не является текстом в кодировке UTF-8; проверьте настройки терминала");
+    for (const QChar c : text) {
+        if (c.unicode() < 32 || c.unicode() == 127)
+            throw Failure("В пароле есть управляющие символы (например, табуляция): "
+                          "их нельзя ввести в окне программы");
+    }
+    vcl::AnsiString ansi = vcl::ToAnsi(text);
+    if (vcl::FromAnsi(ansi) != text)
+        throw Failure("В пароле есть символы, которых нет в кодировке Windows-1251: "
+                      "их нельзя ввести в окне программы");
+    return ansi;
+}
+
+std::string AskOnTerminal()
+{
+    EchoOff echoOff;
+    Print(stderr, "Новый пароль выхода: ");
+    const std::optional<std::string> first = ReadLine();
+    if (!first)
+        throw Failure("\nВвод прерван, пароль не изменён");
+    std::string ansi = ToWindows1251(*first);
+    Print(stderr, "Повторите пароль: ");
+    const std::optional<std::string> second = ReadLine();
+    if (!second)
+        throw Failure("\nВвод прерван, пароль не изменён");
+    if (*second != *first)
+        throw Failure("Пароли не совпадают, пароль не изменён");
+    return ansi;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string file = vcl::ExitPasswordFile();
+    bool fromStdin = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(stdout);
+            return 0;
+        }
+        if (arg == "--stdin") {
+            fromStdin = true;
+        } else if (arg == "--file" && i + 1 < argc) {
+            file = argv[++i];
+        } else if (arg.starts_with("--file=")) {
+            file = std::string(arg.substr(7));
+        } else {
+            Print(stderr, arg == "--file" ? std::string("После --file нужно имя файла\n")
+                                          : "Неизвестный параметр «" + std::string(arg) + "»\n");
+            PrintUsage(stderr);
+            return kUsage;
+        }
+    }
+    if (file.empty()) {
+        Print(stderr, "Имя файла после --file не может быть пустым\n");
+        return kUsage;
+    }
+
+    try {
+        vcl::CheckCanWriteSetting(file);
+        std::string password;
+        if (!fromStdin && ::isatty(STDIN_FILENO)) {
+            password = AskOnTerminal();
+        } else {
+            password = ToWindows1251(ReadLine().value_or(std::string()));
+        }
+        vcl::WriteSetting(file, vcl::HashPassword(password));
+        Print(stdout, "Пароль выхода сохранён в файле " + file +
+                          ". Он действует со следующего запуска программы.\n");
+        return 0;
+    } catch (const Failure& failure) {
+        Print(stderr, failure.text + "\n");
+    } catch (const vcl::Exception& error) {
+        Print(stderr, vcl::FromAnsi(error.Message()).toStdString() + "\n");
+    }
+    return kFailed;
+}

@@ -1,0 +1,83 @@
+#include "Unit2.h"
+
+#include "Unit1.h"
+#include "platform/jpeg.h"
+
+using namespace vcl;
+
+TForm2* Form2 = nullptr;
+PasswordSetting ExitPassword = PasswordSetting::Default();
+
+TForm2::TForm2() {
+    setObjectName("Form2");
+    SetCaption(Ansi("Право выхода "));
+    SetClientSize(213, 105);
+    SetPosition(TPosition::OwnerFormCenter);
+    SetKeyPreview(true);
+    const TFont font{"MS Sans Serif", 11, false, QColor(0, 0, 0)};
+    setFont(font.ToQt());
+
+    Image1 = new TImage(this);
+    Image1->setObjectName("Image1");
+    Image1->SetBounds(-1, -1, 217, 108);
+    Image1->SetPicture(LoadStoredJpeg(":/assets/Paper.jpg"));
+
+    Label1 = new TLabel(this);
+    Label1->setObjectName("Label1");
+    Label1->move(6, 2);
+    Label1->SetFont(font);
+    Label1->SetAutoSize(true);
+    Label1->SetCaption(Ansi("Введите пароль на право выхода"));
+
+    SpeedButton1 = new TSpeedButton(this);
+    SpeedButton1->setObjectName("SpeedButton1");
+    SpeedButton1->SetBounds(62, 71, 66, 25);
+    SpeedButton1->SetFont(font);
+    SpeedButton1->SetCaption(Ansi("Ок "));
+
+    SpeedButton2 = new TSpeedButton(this);
+    SpeedButton2->setObjectName("SpeedButton2");
+    SpeedButton2->SetBounds(144, 71, 65, 25);
+    SpeedButton2->SetFont(font);
+    SpeedButton2->SetCaption(Ansi("Отмена"));
+
+    MaskEdit1 = new TMaskEdit(this);
+    MaskEdit1->setObjectName("MaskEdit1");
+    MaskEdit1->setGeometry(16, 22, 185, 21);
+    MaskEdit1->SetFont(font);
+    SetActiveControl(MaskEdit1);
+
+    SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
+    SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
+    MaskEdit1->OnKeyPress = [this](TObject* s, char& key) { MaskEdit1KeyPress(s, key); };
+    OnClose = [this](TCloseAction& action) { FormClose(this, action); };
+}
+
+void CheckPassword() {
+    const AnsiString typed = Form2->MaskEdit1->Text();
+    if (!ExitPassword.Matches(typed)) return;
+    Form1->ExitAllowed = true;
+    Form1->Close();
+    Form2->Close();
+}
+
+void TForm2::SpeedButton1Click(TObject*) { CheckPassword(); }
+
+void TForm2::MaskEdit1KeyPress(TObject*, char& Key) {
+    if (Key == 13) CheckPassword();
+    if (Key == 27) Close();
+}
+
+void TForm2::SpeedButton2Click(TObject*) {
+    SetFormStyle(fsNormal);
+    Form1->SetFormStyle(fsStayOnTop);
+    Form1->SetEnabled(true);
+    Hide();
+    MaskEdit1->SetText("");
+}
+
+void TForm2::FormClose(TObject*, TCloseAction&) {
+    SetFormStyle(fsNormal);
+    Form1->SetFormStyle(fsStayOnTop);
+    Form1->SetEnabled(true);
+}
