@@ -34,10 +34,21 @@ TApplication::TApplication(int& argc, char** argv) {
 }
 
 TApplication::~TApplication() {
-    // Forms are destroyed newest first, while the Qt application still exists.
-    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) delete *it;
-    forms_.clear();
+    // Forms go while the Qt application still exists.
+    FreeForms();
+    endTimer_.reset();
     if (Application == this) Application = nullptr;
+}
+
+void TApplication::FreeForms() {
+    while (!forms_.empty()) {
+        TForm* form = forms_.back();
+        forms_.pop_back();
+        delete form;
+    }
+    mainForm_ = nullptr;
+    terminated_ = false;
+    if (endTimer_) endTimer_->stop();
 }
 
 void TApplication::Initialize() {
@@ -74,7 +85,12 @@ void TApplication::Terminate() {
     if (terminated_) return;
     terminated_ = true;
     // Queued: the event being handled finishes first.
-    QTimer::singleShot(0, qt_.get(), [] { QCoreApplication::exit(0); });
+    if (!endTimer_) {
+        endTimer_ = std::make_unique<QTimer>();
+        endTimer_->setSingleShot(true);
+        QObject::connect(endTimer_.get(), &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    }
+    endTimer_->start(0);
 }
 
 void TApplication::ShowException(const std::exception& error) {

@@ -62,6 +62,9 @@ public:
     }
 
     TForm* MainForm() const { return mainForm_; }
+    // Destroys every form, newest first; the next form created becomes the
+    // main form again and a requested end is forgotten.
+    void FreeForms();
     const std::vector<TForm*>& Forms() const { return forms_; }
 
     // Runs the event loop until the end of the program takes effect.
@@ -94,6 +97,7 @@ private:
     TForm* mainForm_ = nullptr;
     std::vector<TForm*> forms_;
     bool terminated_ = false;
+    std::unique_ptr<class QTimer> endTimer_;
     int errorBoxes_ = 0;
     std::function<void(const AnsiString&)> errorSink_;
 };

@@ -59,7 +59,7 @@ void TForm::Show() {
             if (position_ != TPosition::Designed) correctPlacement(10);
         }
     }
-    raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
     activateWindow();
     focusEntered();
 }

@@ -216,11 +216,17 @@ void runSteps(TextFile& f, const std::vector<Step>& steps) {
     int n = 0;
     for (const Step& step : steps) {
         SCOPED_TRACE("step " + std::to_string(++n));
-        if (auto* l = std::get_if<Line>(&step)) EXPECT_EQ(f.ReadLine(), l->text);
-        if (std::holds_alternative<Skip>(step)) f.SkipLine();
-        if (auto* i = std::get_if<Int>(&step)) EXPECT_EQ(f.TryReadInteger(), i->value);
-        if (auto* e = std::get_if<End>(&step)) EXPECT_EQ(f.AtEnd(), e->atEnd);
-        if (auto* a = std::get_if<At>(&step)) EXPECT_EQ(f.LineNumber(), a->line);
+        if (auto* l = std::get_if<Line>(&step)) {
+            EXPECT_EQ(f.ReadLine(), l->text);
+        } else if (std::holds_alternative<Skip>(step)) {
+            f.SkipLine();
+        } else if (auto* i = std::get_if<Int>(&step)) {
+            EXPECT_EQ(f.TryReadInteger(), i->value);
+        } else if (auto* e = std::get_if<End>(&step)) {
+            EXPECT_EQ(f.AtEnd(), e->atEnd);
+        } else if (auto* a = std::get_if<At>(&step)) {
+            EXPECT_EQ(f.LineNumber(), a->line);
+        }
     }
 }
 
@@ -495,8 +501,8 @@ TEST(ReadSharing, OpenFileKeepsWritersOutButLetsReadersIn) {
     }
     f.Close();
     other.Close();
-    EXPECT_TRUE(otherProcessCanLockForWriting(name, Lock::Posix));
-    EXPECT_TRUE(otherProcessCanLockForWriting(name, Lock::Flock));
+    for (Lock kind : {Lock::Posix, Lock::OpenFileDescription, Lock::Flock})
+        EXPECT_TRUE(otherProcessCanLockForWriting(name, kind));
 }
 
 // ---------------------------------------------------------------- file names

@@ -4,19 +4,19 @@
 #include "platform/errors.h"
 #include "platform/secret.h"
 #include "platform/text.h"
+#include "tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QStringList>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
@@ -62,30 +62,7 @@ protected:
         teacherHash_ = vcl::HashPassword(teacherPassword_);
     }
 
-    void SetUp() override
-    {
-        std::string name = (fs::temp_directory_path() / "viktoriks-secret-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        dir_ = name;
-    }
-
-    void TearDown() override
-    {
-        // Folders a test made read-only must be writable again to be removed.
-        for (const auto& entry : fs::recursive_directory_iterator(dir_))
-            if (entry.is_directory())
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    static void WriteFile(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-        ASSERT_TRUE(out.good()) << path;
-    }
+    std::string Path(const std::string& name) const { return dir_ / name; }
 
     static std::string ReadFile(const std::string& path)
     {
@@ -95,7 +72,7 @@ protected:
 
     static std::string teacherPassword_; // Windows-1251
     static std::string teacherHash_;
-    fs::path dir_;
+    TempDir dir_;
 };
 
 std::string SecretTest::teacherPassword_;
@@ -137,7 +114,7 @@ TEST_F(SecretTest, HashRoundTripOverWindows1251Bytes)
         {"without-newline", teacherHash_},
     };
     for (const auto& f : files) {
-        WriteFile(Path(f.name), f.content);
+        dir_.Write(f.name, f.content);
         const PasswordSetting setting = PasswordSetting::Load(Path(f.name));
         EXPECT_EQ(setting.Problem(), "") << f.name;
         EXPECT_TRUE(setting.Matches(teacherPassword_)) << f.name;
@@ -179,7 +156,7 @@ TEST_F(SecretTest, MalformedFileGivesShippedPasswordAndSaysWhy)
         {"huge", std::string(100000, 'a'), "слишком велик"},
     };
     for (const auto& c : cases) {
-        WriteFile(Path(c.name), c.content);
+        dir_.Write(c.name, c.content);
         const PasswordSetting setting = PasswordSetting::Load(Path(c.name));
         const std::string& problem = setting.Problem();
         EXPECT_NE(problem.find(Ansi("«") + Path(c.name) + Ansi("»")), std::string::npos) << c.name;
@@ -213,7 +190,7 @@ TEST_F(SecretTest, FileWithoutReadRightGivesShippedPasswordAndSaysWhy)
 {
     if (RunningAsRoot())
         GTEST_SKIP() << "permissions deny nothing to root";
-    WriteFile(Path("exit-password"), teacherHash_ + "\n");
+    dir_.Write("exit-password", teacherHash_ + "\n");
     ASSERT_EQ(::chmod(Path("exit-password").c_str(), 0), 0);
     const PasswordSetting setting = PasswordSetting::Load(Path("exit-password"));
     EXPECT_NE(setting.Problem().find(Path("exit-password")), std::string::npos) << setting.Problem();
@@ -238,14 +215,13 @@ TEST_F(SecretTest, WriteCreatesFolderAndFileWithFixedModes)
 
 TEST_F(SecretTest, WriteReplacesTheOldFile)
 {
-    const std::string file = Path("exit-password");
-    WriteFile(file, "something else\n");
+    const std::string file = dir_.Write("exit-password", "something else\n");
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
     vcl::WriteSetting(file, teacherHash_);
 
     EXPECT_EQ(ReadFile(file), teacherHash_ + "\n");
     EXPECT_EQ(ModeOf(file), 0644u);
-    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"exit-password"});
+    EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"exit-password"});
 }
 
 TEST_F(SecretTest, WriteNeedsAnExistingParentFolder)
@@ -266,7 +242,7 @@ TEST_F(SecretTest, WriteIsRefusedWithoutTheRight)
     if (RunningAsRoot())
         GTEST_SKIP() << "permissions deny nothing to root";
     fs::create_directory(Path("locked"));
-    WriteFile(Path("locked/exit-password"), "old\n");
+    dir_.Write("locked/exit-password", "old\n");
     fs::create_directory(Path("locked-parent"));
     const struct {
         const char* readOnlyFolder;
@@ -357,8 +333,7 @@ TEST_F(SecretTest, ToolSetsPasswordFromStandardInput)
 
 TEST_F(SecretTest, ToolRefusesPasswordsTheDialogCannotTake)
 {
-    const std::string file = Path("exit-password");
-    WriteFile(file, teacherHash_ + "\n");
+    const std::string file = dir_.Write("exit-password", teacherHash_ + "\n");
     const struct {
         const char* name;
         std::string input;
@@ -377,7 +352,7 @@ TEST_F(SecretTest, ToolRefusesPasswordsTheDialogCannotTake)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
         EXPECT_EQ(ReadFile(file), teacherHash_ + "\n") << c.name;
     }
-    EXPECT_EQ(NamesIn(dir_), std::vector<std::string>{"exit-password"});
+    EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"exit-password"});
 }
 
 TEST_F(SecretTest, ToolRefusesWithoutTheRight)
@@ -411,7 +386,7 @@ TEST_F(SecretTest, ToolWrongCommandLine)
         EXPECT_EQ(run.exitCode, 2) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
-    EXPECT_TRUE(fs::is_empty(dir_));
+    EXPECT_TRUE(fs::is_empty(dir_.Path()));
 }
 
 TEST_F(SecretTest, ToolHelp)
@@ -463,14 +438,14 @@ public:
         return (t.c_lflag & ECHO) != 0;
     }
 
-    // Reads everything up to the program's end and returns its exit status.
+    // Reads everything up to the program's end and returns its wait status.
     int Finish()
     {
         while (ReadMore()) {
         }
         int status = 0;
         EXPECT_EQ(::waitpid(pid_, &status, 0), pid_);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     const std::string& Seen() const { return seen_; }
@@ -517,7 +492,9 @@ TEST_F(SecretTest, ToolAsksTwiceWithoutEchoOnTerminal)
         terminal.Type(c.first + "\n");
         ASSERT_TRUE(terminal.WaitFor("Повторите пароль: ")) << terminal.Seen();
         terminal.Type(c.second + "\n");
-        EXPECT_EQ(terminal.Finish(), c.exitCode) << c.name << ": " << terminal.Seen();
+        const int status = terminal.Finish();
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << ": " << terminal.Seen();
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.name << ": " << terminal.Seen();
         EXPECT_TRUE(terminal.EchoOn()) << c.name << ": echo not switched back on";
         EXPECT_NE(terminal.Seen().find(c.message), std::string::npos) << terminal.Seen();
         EXPECT_EQ(terminal.Seen().find("Секрет"), std::string::npos) << c.name << ": password echoed";
@@ -526,6 +503,19 @@ TEST_F(SecretTest, ToolAsksTwiceWithoutEchoOnTerminal)
         else
             EXPECT_FALSE(fs::exists(file));
     }
+}
+
+TEST_F(SecretTest, ToolInterruptedOnTerminalSwitchesEchoBackOn)
+{
+    const std::string file = Path("exit-password");
+    Terminal terminal(file);
+    ASSERT_TRUE(terminal.Started());
+    ASSERT_TRUE(terminal.WaitFor("Новый пароль выхода: ")) << terminal.Seen();
+    terminal.Type("Секрет\x03"); // Ctrl+C halfway through the password
+    const int status = terminal.Finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << terminal.Seen();
+    EXPECT_TRUE(terminal.EchoOn());
+    EXPECT_FALSE(fs::exists(file));
 }
 
 } // namespace

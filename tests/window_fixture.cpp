@@ -1,0 +1,123 @@
+#include "window_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* defaultBank =
+    "4\r\n"
+    "Какого цвета снег?\r\n2\r\nБелого\r\nЧёрного\r\n\r\n"
+    "Сколько ног у паука?\r\n3\r\nВосемь\r\nШесть\r\nДесять\r\n\r\n"
+    "Столица России?\r\n4\r\nМосква\r\nКиев\r\nМинск\r\nРига\r\n\r\n"
+    "Вода кипит при 100 градусах?\r\n2\r\nДа\r\nНет\r\n\r\n";
+
+} // namespace
+
+void WindowTest::SetUp() {
+    ASSERT_TRUE(dir_.isValid());
+    for (const auto& entry : fs::directory_iterator(DEMO_DIR))
+        if (entry.path().extension() == ".jpg")
+            fs::copy_file(entry.path(), fs::path(Folder()) / entry.path().filename());
+    WriteBank(defaultBank);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    previousDir_ = cwd;
+    ASSERT_EQ(chdir(Folder().c_str()), 0);
+
+    vcl::SetClock(&clock);
+    clock.SetTimeOfDay(8 * 3600 * 1000);
+    vcl::Application->SetErrorSink(
+        [this](const vcl::AnsiString& text) { errors.push_back(U(text)); });
+}
+
+void WindowTest::TearDown() {
+    vcl::Application->FreeForms();
+    Form1 = nullptr;
+    Form2 = nullptr;
+    BindQuizControls({});
+    if (TestFile.IsOpen()) TestFile.Close();
+    ClearTests();
+    ResetQuiz();
+    ClockSeconds = ClockMinutes = 0;
+    MinutesText.clear();
+    SecondsPad.clear();
+    ExitPassword = vcl::PasswordSetting::Default();
+    vcl::Application->SetErrorSink(nullptr);
+    vcl::SetClock(nullptr);
+    if (!previousDir_.empty()) {
+        EXPECT_EQ(chdir(previousDir_.c_str()), 0);
+    }
+}
+
+void WindowTest::WriteBank(const std::string& utf8) {
+    QStringEncoder encoder("windows-1251");
+    const QByteArray bytes = encoder.encode(QString::fromUtf8(utf8));
+    WriteFile("Tests.dat", bytes.toStdString());
+}
+
+void WindowTest::WriteFile(const std::string& name, const std::string& bytes) {
+    QFile file(QString::fromStdString(Folder() + "/" + name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+void WindowTest::RemoveFile(const std::string& name) {
+    fs::remove(fs::path(Folder()) / name);
+}
+
+void WindowTest::CopyDemoFile(const std::string& demoName, const std::string& asName) {
+    fs::copy_file(fs::path(DEMO_DIR) / demoName, fs::path(Folder()) / asName,
+                  fs::copy_options::overwrite_existing);
+}
+
+void WindowTest::StartProgram() {
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form2);
+}
+
+std::string WindowTest::ClockText() {
+    const std::string caption = U(Form1->Caption());
+    const std::string title = "Викторикс" + std::string(101, ' ');
+    if (caption.rfind(title, 0) != 0) return "(caption: " + caption + ")";
+    return caption.substr(title.size());
+}
+
+void WindowTest::Click(QWidget* w, Qt::MouseButton b) { QTest::mouseClick(w, b); }
+
+void WindowTest::Press(QWidget* w, Qt::MouseButton b, QPoint at) { QTest::mousePress(w, b, {}, at); }
+
+void WindowTest::Release(QWidget* w, Qt::MouseButton b, QPoint at) {
+    QTest::mouseRelease(w, b, {}, at);
+}
+
+void WindowTest::DoubleClick(QWidget* w) {
+    // As the window system delivers one: press, release, double-click press,
+    // release.
+    QTest::mousePress(w, Qt::LeftButton);
+    QTest::mouseRelease(w, Qt::LeftButton);
+    QTest::mouseDClick(w, Qt::LeftButton);
+}
+
+void WindowTest::Key(QWidget* w, Qt::Key key) { QTest::keyClick(w, key); }
+
+void WindowTest::Type(QWidget* w, const QString& text) { QTest::keyClicks(w, text); }
+
+int WindowTest::RightPosition() {
+    for (int k = 1; k <= AnswerCount; ++k)
+        if (AnswerOrder[k] == 1) return k;
+    return 0;
+}
+
+void WindowTest::Answer(bool right) {
+    const int k = RightPosition();
+    ASSERT_GE(k, 1);
+    const int position = right ? k : (k % AnswerCount) + 1;
+    vcl::TImage* buttons[] = {Form1->Image2, Form1->Image3, Form1->Image4, Form1->Image5};
+    Click(buttons[position - 1]);
+}

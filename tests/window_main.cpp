@@ -1,0 +1,13 @@
+// Window tests run on one application object for the whole process.
+#include "platform/application.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS(); // test discovery needs no display
+    vcl::TApplication application(argc, argv);
+    vcl::Application->Initialize();
+    vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
+    return RUN_ALL_TESTS();
+}
