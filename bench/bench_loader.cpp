@@ -1,6 +1,7 @@
 // ReadTests on generated banks of 99 questions with ever longer lines, and on
 // one question with a single very long line: the time per byte should stay
-// flat as the file grows.
+// flat as the file grows (apart from the step where the texts stop fitting in
+// the processor's caches).
 
 #include "quiz/bank.h"
 
@@ -33,8 +34,8 @@ struct BankFile {
 std::string manyLongLines(std::size_t lineLength) {
     const std::string text(lineLength, '\xE0');
     std::string s = "99\r\n";
-    for (int i = 0; i < 99; ++i) s += text + "\r\n4\r\n" + text + "\r\n" + text + "\r\n" +
-                                      text + "\r\n" + text + "\r\n\r\n";
+    for (int i = 0; i < 99; ++i)
+        s += text + "\r\n4\r\n" + text + "\r\n" + text + "\r\n" + text + "\r\n" + text + "\r\n\r\n";
     return s;
 }
 
@@ -63,6 +64,6 @@ BENCHMARK(BM_ManyLongLines)->RangeMultiplier(4)->Range(256, 16 << 10)->Complexit
 void BM_OneHugeLine(benchmark::State& state) {
     run(state, oneHugeLine(static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_OneHugeLine)->RangeMultiplier(4)->Range(64 << 10, 16 << 20)->Complexity(benchmark::oN);
+BENCHMARK(BM_OneHugeLine)->RangeMultiplier(4)->Range(64 << 10, 64 << 20)->Complexity(benchmark::oN);
 
 } // namespace

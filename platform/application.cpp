@@ -126,9 +126,13 @@ void TApplication::ShowErrorText(const AnsiString& message) {
 
 void TApplication::onCommitData(QSessionManager& manager) {
     if (!mainForm_) return;
+    // Asking the main form may bring up a window: that is interaction, and
+    // only an interacting client can cancel a shutdown.
+    const bool interacting = manager.allowsInteraction();
     bool allowed = true;
-    Dispatch([&] { allowed = mainForm_->CloseQuery(); });
+    if (!Dispatch([&] { allowed = mainForm_->CloseQuery(); })) allowed = false;
     if (!allowed) manager.cancel();
+    if (interacting) manager.release();
 }
 
 } // namespace vcl

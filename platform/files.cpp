@@ -26,7 +26,9 @@ std::string ResolveFileName(const std::string& name) {
     if (name.empty() || ::lstat(name.c_str(), &st) == 0) return name;
 
     const std::size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : name.substr(0, slash);
     const std::string wanted = slash == std::string::npos ? name : name.substr(slash + 1);
     QString wantedText;
     if (wanted.empty() || !decodeName(wanted, wantedText)) return name;
@@ -57,23 +59,30 @@ std::string ResolveFileName(const std::string& name) {
 // (no errno value passes through as 23: ENFILE is 23).
 int IoCodeFromErrno(int err) {
     switch (err) {
-    case ENOENT: return ioFileNotFound;
+    case ENOENT:
+        return ioFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return ioPathNotFound;
+    case ELOOP:
+        return ioPathNotFound;
     case EMFILE:
-    case ENFILE: return ioTooManyOpenFiles;
+    case ENFILE:
+        return ioTooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR: return ioAccessDenied;
+    case EISDIR:
+        return ioAccessDenied;
     case EAGAIN:
 #if EWOULDBLOCK != EAGAIN
     case EWOULDBLOCK:
 #endif
         return ioSharingViolation;
-    case ENOSPC: return ioDiskFull;
-    case EIO: return 23;
-    default: return err;
+    case ENOSPC:
+        return ioDiskFull;
+    case EIO:
+        return 23;
+    default:
+        return err;
     }
 }
 

@@ -30,12 +30,15 @@ void SetExitPasswordFile(std::string path);
 
 class PasswordSetting {
 public:
-    // The shipped setting: the password "9264".
+    // The shipped setting: the password the program comes with (only its
+    // hash is kept here).
     static PasswordSetting Default();
 
-    // Reads the setting from a file. Never fails: a missing file gives the
+    // Reads the setting from a file. A missing file (or folder) gives the
     // shipped setting silently; a file that cannot be read or is not exactly
-    // one Argon2id hash line gives the shipped setting and a Problem().
+    // one Argon2id hash line gives the shipped setting and a Problem(), so a
+    // broken file never locks the teacher in. Raises Exception only when
+    // libsodium cannot be started.
     static PasswordSetting Load(const std::string& path);
 
     // The whole typed text (Windows-1251 bytes) against the setting: exact,

@@ -17,17 +17,18 @@ QString FromAnsi(std::string_view ansi) {
 AnsiString ToAnsi(const QString& text) {
     QStringEncoder encoder(CodePage);
     QByteArray bytes = encoder.encode(text);
-    if (!encoder.hasError()) return AnsiString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!encoder.hasError())
+        return AnsiString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 
     // The converter puts byte 26 in place of a character the code page lacks;
     // go character by character so that each of them becomes '?'.
     AnsiString out;
     out.reserve(static_cast<std::size_t>(text.size()));
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() &&
-                                      text.at(i + 1).isLowSurrogate()
-                                  ? 2
-                                  : 1;
+        const qsizetype len =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
         QStringEncoder one(CodePage);
         const QByteArray b = one.encode(QStringView(text).mid(i, len));
         if (one.hasError() || b.size() != 1)

@@ -21,7 +21,9 @@ constexpr char CR = 13;
 constexpr char LF = 10;
 constexpr char CtrlZ = 26;
 
-[[noreturn]] void raiseErrno(int err) { throw EInOutError(IoCodeFromErrno(err)); }
+[[noreturn]] void raiseErrno(int err) {
+    throw EInOutError(IoCodeFromErrno(err));
+}
 
 // Holds the whole file against writers for as long as fd stays open. Both lock
 // kinds of Linux are taken, so that a writer using either of them is seen. The
@@ -46,7 +48,9 @@ TextFile::~TextFile() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void TextFile::Assign(const std::string& name) { name_ = name; }
+void TextFile::Assign(const std::string& name) {
+    name_ = name;
+}
 
 void TextFile::Reset() {
     if (fd_ >= 0) {

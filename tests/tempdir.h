@@ -11,7 +11,8 @@
 class TempDir {
 public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "viktoriks-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "viktoriks-test-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
         path_ = tmpl;
     }

@@ -14,19 +14,22 @@ using vcl::Ansi;
 
 namespace {
 
+const std::string Bom = "\xEF\xBB\xBF"; // UTF-8 byte-order mark
+
 // Lines joined with CR LF after each, converted to Windows-1251.
 std::string crlf(std::initializer_list<const char*> lines) {
     std::string s;
-    for (const char* line : lines) s += Ansi(line) + "\r\n";
+    for (const char* line : lines)
+        s += Ansi(line) + "\r\n";
     return s;
 }
 
 const std::string WorkedExample =
-    crlf({"2", "Какого цвета снег?", "3", "Белого", "Чёрного", "Зелёного", "", "Сколько дней в неделе?",
-          "2", "Семь", "Пять", ""});
+    crlf({"2", "Какого цвета снег?", "3", "Белого", "Чёрного", "Зелёного", "",
+          "Сколько дней в неделе?", "2", "Семь", "Пять", ""});
 
 struct Entry {
-    std::string question;   // UTF-8
+    std::string question; // UTF-8
     int count;
     std::vector<std::string> answers; // UTF-8, Answer[1] first; the rest empty
 };
@@ -39,8 +42,8 @@ struct BankCase {
     int questionCount;          // stored value afterwards
     std::vector<Entry> entries; // entries 1.. as they must be; every later one empty
     Error error = Error::None;
-    std::string message = {};   // UTF-8, the error's message
-    int code = 0;               // EInOutError's code
+    std::string message = {}; // UTF-8, the error's message
+    int code = 0;             // EInOutError's code
 };
 
 void expectEntries(const std::vector<Entry>& entries) {
@@ -52,7 +55,8 @@ void expectEntries(const std::vector<Entry>& entries) {
         EXPECT_EQ(t.Question, Ansi(e.question));
         EXPECT_EQ(t.Count, e.count);
         for (int k = 1; k <= 4; ++k) {
-            const std::string want = k <= static_cast<int>(e.answers.size()) ? e.answers[k - 1] : "";
+            const std::string want =
+                k <= static_cast<int>(e.answers.size()) ? e.answers[k - 1] : "";
             EXPECT_EQ(t.Answer[k], Ansi(want)) << "answer " << k;
         }
     }
@@ -86,7 +90,9 @@ void runCase(const TempDir& dir, const BankCase& c) {
     EXPECT_TRUE(TestFile.IsOpen());
 }
 
-std::string notInteger(const std::string& text) { return "'" + text + "' is not a valid integer value"; }
+std::string notInteger(const std::string& text) {
+    return "'" + text + "' is not a valid integer value";
+}
 
 const Entry Q1{"Q1", 2, {"a", "b"}};
 
@@ -95,81 +101,174 @@ const Entry Q1{"Q1", 2, {"a", "b"}};
 TEST(Bank, ReadsAsTheRulesSay) {
     const std::string q1 = crlf({"Q1", "2", "a", "b", ""});
     const std::string q2 = crlf({"Q2", "2", "c", "d", ""});
-    const std::string longText(700, '\xE6');
+    std::string longText;
+    for (int i = 0; i < 700; ++i)
+        longText += "ж";
     const BankCase cases[] = {
-        {"worked example", WorkedExample, 2,
+        {"worked example",
+         WorkedExample,
+         2,
          {{"Какого цвета снег?", 3, {"Белого", "Чёрного", "Зелёного"}},
           {"Сколько дней в неделе?", 2, {"Семь", "Пять"}}}},
         {"bare CR line ends", "1\rQ1\r2\ra\rb\r\r", 1, {Q1}},
         {"number followed by words", crlf({"1 вопрос, остальное не читается"}) + q1, 1, {Q1}},
         {"blank lines and blanks before the number", "\r\n  \t\r\n  1\r\n" + q1, 1, {Q1}},
         {"four, three and two answers",
-         crlf({"3", "A", "4", "1", "2", "3", "4", "", "B", "3", "1", "2", "3", "", "C", "2", "1", "2", ""}), 3,
+         crlf({"3", "A", "4", "1", "2", "3", "4", "", "B", "3", "1", "2", "3", "", "C", "2", "1",
+               "2", ""}),
+         3,
          {{"A", 4, {"1", "2", "3", "4"}}, {"B", 3, {"1", "2", "3"}}, {"C", 2, {"1", "2"}}}},
         {"count with leading blanks", crlf({"1", "Q1", "  2", "a", "b", ""}), 1, {Q1}},
-        {"hexadecimal count", crlf({"1", "Q1", "$3", "a", "b", "c", ""}), 1, {{"Q1", 3, {"a", "b", "c"}}}},
-        {"separator of any content", crlf({"2", "Q1", "2", "a", "b", "anything", "Q2", "2", "c", "d", ""}),
-         2, {Q1, {"Q2", 2, {"c", "d"}}}},
+        {"hexadecimal count",
+         crlf({"1", "Q1", "$3", "a", "b", "c", ""}),
+         1,
+         {{"Q1", 3, {"a", "b", "c"}}}},
+        {"separator of any content",
+         crlf({"2", "Q1", "2", "a", "b", "anything", "Q2", "2", "c", "d", ""}),
+         2,
+         {Q1, {"Q2", 2, {"c", "d"}}}},
         {"more blocks than announced", "1\r\n" + q1 + q2, 1, {Q1}},
         {"last line without line end", "1\r\nQ1\r\n2\r\na\r\nb", 1, {Q1}},
-        {"texts kept whole", crlf({"1", "  Вопрос с пробелами  ", "2", "\ta", "b "}), 1,
+        {"texts kept whole",
+         crlf({"1", "  Вопрос с пробелами  ", "2", "\ta", "b "}),
+         1,
          {{"  Вопрос с пробелами  ", 2, {"\ta", "b "}}}},
-        {"lone LF stays in the text", "1\r\nline\nbreak\r\n2\r\na\r\nb\r\n\r\n", 1,
+        {"lone LF stays in the text",
+         "1\r\nline\nbreak\r\n2\r\na\r\nb\r\n\r\n",
+         1,
          {{"line\nbreak", 2, {"a", "b"}}}},
         {"byte 26 ends the file", "1\r\nQ1\r\n2\r\na\x1a\r\nb\r\n\r\n", 1, {{"Q1", 2, {"a", ""}}}},
-        {"long question", "1\r\n" + longText + "\r\n2\r\na\r\nb\r\n\r\n", 1,
-         {{std::string(700, '\xE6'), 2, {"a", "b"}}}},
+        {"long question",
+         "1\r\n" + Ansi(longText) + "\r\n2\r\na\r\nb\r\n\r\n",
+         1,
+         {{longText, 2, {"a", "b"}}}},
         {"a count stored in its low byte", crlf({"1", "Q1", "258", "a", "b", ""}), 1, {Q1}},
-        {"a negative count stored in its low byte", crlf({"1", "Q1", "-253", "a", "b", "c", ""}), 1,
+        {"a negative count stored in its low byte",
+         crlf({"1", "Q1", "-253", "a", "b", "c", ""}),
+         1,
          {{"Q1", 3, {"a", "b", "c"}}}},
-        {"a question count stored in its low byte", "258\r\n" + q1 + q2, 2, {Q1, {"Q2", 2, {"c", "d"}}}},
+        {"a question count stored in its low byte",
+         "258\r\n" + q1 + q2,
+         2,
+         {Q1, {"Q2", 2, {"c", "d"}}}},
     };
     TempDir dir;
-    for (const BankCase& c : cases) runCase(dir, c);
+    for (const BankCase& c : cases)
+        runCase(dir, c);
 }
 
 TEST(Bank, FailuresKeepWhatWasReadBefore) {
     const std::string q1 = crlf({"Q1", "2", "a", "b", ""});
     const BankCase cases[] = {
-        {"byte-order mark before the number", "\xEF\xBB\xBF" "1\r\n" + q1, 0, {}, Error::InOut,
-         "Invalid numeric input", 106},
-        {"letters for the number", crlf({"два"}) + q1, 0, {}, Error::InOut, "Invalid numeric input", 106},
-        {"empty line before the first question", "1\r\n\r\n" + q1, 1, {{"", 0, {}}}, Error::Convert,
+        {"byte-order mark before the number",
+         Bom + "1\r\n" + q1,
+         0,
+         {},
+         Error::InOut,
+         "Invalid numeric input",
+         106},
+        {"letters for the number",
+         crlf({"два"}) + q1,
+         0,
+         {},
+         Error::InOut,
+         "Invalid numeric input",
+         106},
+        {"empty line before the first question",
+         "1\r\n\r\n" + q1,
+         1,
+         {{"", 0, {}}},
+         Error::Convert,
          notInteger("Q1")},
-        {"block without its separator", crlf({"2", "Q1", "2", "a", "b", "Q2", "2", "c", "d", ""}), 2,
-         {Q1, {"2", 0, {}}}, Error::Convert, notInteger("c")},
-        {"LF-only line ends", "2\nQ1\n2\na\nb\n\n", 2, {{"", 0, {}}}, Error::Convert, notInteger("")},
-        {"count with a trailing blank", crlf({"1", "Q1", "2 ", "a", "b", ""}), 1, {{"Q1", 0, {}}},
-         Error::Convert, notInteger("2 ")},
-        {"count with a tab", crlf({"1", "Q1", "\t2", "a", "b", ""}), 1, {{"Q1", 0, {}}}, Error::Convert,
+        {"block without its separator",
+         crlf({"2", "Q1", "2", "a", "b", "Q2", "2", "c", "d", ""}),
+         2,
+         {Q1, {"2", 0, {}}},
+         Error::Convert,
+         notInteger("c")},
+        {"LF-only line ends",
+         "2\nQ1\n2\na\nb\n\n",
+         2,
+         {{"", 0, {}}},
+         Error::Convert,
+         notInteger("")},
+        {"count with a trailing blank",
+         crlf({"1", "Q1", "2 ", "a", "b", ""}),
+         1,
+         {{"Q1", 0, {}}},
+         Error::Convert,
+         notInteger("2 ")},
+        {"count with a tab",
+         crlf({"1", "Q1", "\t2", "a", "b", ""}),
+         1,
+         {{"Q1", 0, {}}},
+         Error::Convert,
          notInteger("\t2")},
-        {"fewer blocks than announced", "3\r\n" + q1, 3, {Q1, {"", 0, {}}}, Error::Convert, notInteger("")},
+        {"fewer blocks than announced",
+         "3\r\n" + q1,
+         3,
+         {Q1, {"", 0, {}}},
+         Error::Convert,
+         notInteger("")},
         {"empty file", "", 0, {}, Error::Quiz, "В файле нет ни одного вопроса"},
-        {"only blanks and line ends", " \r\n\t\r\n\r\n", 0, {}, Error::Quiz, "В файле нет ни одного вопроса"},
+        {"only blanks and line ends",
+         " \r\n\t\r\n\r\n",
+         0,
+         {},
+         Error::Quiz,
+         "В файле нет ни одного вопроса"},
         {"zero questions", "0\r\n" + q1, 0, {}, Error::Quiz, "В файле нет ни одного вопроса"},
-        {"100 questions", "100\r\n" + q1, 100, {}, Error::Quiz,
+        {"100 questions",
+         "100\r\n" + q1,
+         100,
+         {},
+         Error::Quiz,
          "В первой строке файла указано число вопросов 100, а их может быть от 1 до 99"},
-        {"-1 questions", "-1\r\n" + q1, 255, {}, Error::Quiz,
+        {"-1 questions",
+         "-1\r\n" + q1,
+         255,
+         {},
+         Error::Quiz,
          "В первой строке файла указано число вопросов -1, а их может быть от 1 до 99"},
-        {"256 questions: stored as 0", "256\r\n" + q1, 0, {}, Error::Quiz,
+        {"256 questions: stored as 0",
+         "256\r\n" + q1,
+         0,
+         {},
+         Error::Quiz,
          "В первой строке файла указано число вопросов 256, а их может быть от 1 до 99"},
-        {"five answers", "2\r\n" + q1 + crlf({"Q2", "5", "a", "b", "c", "d", "e", ""}), 2,
-         {Q1, {"Q2", 0, {}}}, Error::Quiz,
+        {"five answers",
+         "2\r\n" + q1 + crlf({"Q2", "5", "a", "b", "c", "d", "e", ""}),
+         2,
+         {Q1, {"Q2", 0, {}}},
+         Error::Quiz,
          "У вопроса 2 указано число ответов «5», а их может быть 2, 3 или 4"},
-        {"one answer", crlf({"1", "Q1", "1", "a", ""}), 1, {{"Q1", 0, {}}}, Error::Quiz,
+        {"one answer",
+         crlf({"1", "Q1", "1", "a", ""}),
+         1,
+         {{"Q1", 0, {}}},
+         Error::Quiz,
          "У вопроса 1 указано число ответов «1», а их может быть 2, 3 или 4"},
-        {"no answers", crlf({"1", "Q1", " 0", "a", ""}), 1, {{"Q1", 0, {}}}, Error::Quiz,
+        {"no answers",
+         crlf({"1", "Q1", " 0", "a", ""}),
+         1,
+         {{"Q1", 0, {}}},
+         Error::Quiz,
          "У вопроса 1 указано число ответов « 0», а их может быть 2, 3 или 4"},
-        {"count 256 stored as 0", crlf({"1", "Q1", "256", "a", "b", ""}), 1, {{"Q1", 0, {}}}, Error::Quiz,
+        {"count 256 stored as 0",
+         crlf({"1", "Q1", "256", "a", "b", ""}),
+         1,
+         {{"Q1", 0, {}}},
+         Error::Quiz,
          "У вопроса 1 указано число ответов «256», а их может быть 2, 3 или 4"},
     };
     TempDir dir;
-    for (const BankCase& c : cases) runCase(dir, c);
+    for (const BankCase& c : cases)
+        runCase(dir, c);
 }
 
 TEST(Bank, InvalidNumberIsReportedAfterItsLineIsSkipped) {
     TempDir dir;
-    const std::string name = dir.Write("Tests.dat", "x2 words\r\nQ1\r\n");
+    const std::string name = dir.Write("Tests.dat", "y2 words\r\nQ1\r\n");
     ClearTests();
     EXPECT_THROW(ReadTests(name), vcl::EInOutError);
     EXPECT_EQ(TestFile.LineNumber(), 2);
@@ -196,7 +295,8 @@ TEST(Bank, NothingIsReadAfterARefusedCountLine) {
 
 TEST(Bank, NinetyNineQuestionsFillTheWholeTable) {
     std::string bytes = "99\r\n";
-    for (int i = 1; i <= 99; ++i) bytes += "Q" + std::to_string(i) + "\r\n4\r\na\r\nb\r\nc\r\nd\r\n\r\n";
+    for (int i = 1; i <= 99; ++i)
+        bytes += "Q" + std::to_string(i) + "\r\n4\r\na\r\nb\r\nc\r\nd\r\n\r\n";
     TempDir dir;
     ClearTests();
     ReadTests(dir.Write("Tests.dat", bytes));

@@ -15,6 +15,8 @@ using vcl::Ansi;
 
 namespace {
 
+const std::string Bom = "\xEF\xBB\xBF"; // UTF-8 byte-order mark
+
 struct Output {
     int status = -1;
     std::string out;
@@ -22,21 +24,24 @@ struct Output {
 
 std::string quoted(const std::string& s) {
     std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
 
 // Runs the checker in folder with the given arguments; standard output only.
 Output check(const std::string& folder, const std::vector<std::string>& args) {
     std::string command = "cd " + quoted(folder) + " && " + quoted(VIKTORIKS_CHECK);
-    for (const std::string& a : args) command += " " + quoted(a);
+    for (const std::string& a : args)
+        command += " " + quoted(a);
     command += " 2>/dev/null";
     Output run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     char buf[4096];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) run.out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        run.out.append(buf, n);
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
@@ -44,8 +49,8 @@ Output check(const std::string& folder, const std::vector<std::string>& args) {
 
 QJsonObject jsonOf(const Output& run) {
     QJsonParseError error;
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(QByteArray(run.out.data(), static_cast<qsizetype>(run.out.size())), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray(run.out.data(), static_cast<qsizetype>(run.out.size())), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out;
     EXPECT_TRUE(doc.isObject());
     return doc.object();
@@ -53,15 +58,18 @@ QJsonObject jsonOf(const Output& run) {
 
 std::string crlf(std::initializer_list<const char*> lines) {
     std::string s;
-    for (const char* line : lines) s += Ansi(line) + "\r\n";
+    for (const char* line : lines)
+        s += Ansi(line) + "\r\n";
     return s;
 }
 
 const std::string WorkedExample =
-    crlf({"2", "Какого цвета снег?", "3", "Белого", "Чёрного", "Зелёного", "", "Сколько дней в неделе?",
-          "2", "Семь", "Пять", ""});
+    crlf({"2", "Какого цвета снег?", "3", "Белого", "Чёрного", "Зелёного", "",
+          "Сколько дней в неделе?", "2", "Семь", "Пять", ""});
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 } // namespace
 
@@ -100,10 +108,11 @@ TEST(Checker, FailedLoadsListTheQuestionsReadBefore) {
     } cases[] = {
         {"fewer blocks than announced", crlf({"3", "Q1", "2", "a", "b", ""}), 3, 1,
          "'' is not a valid integer value"},
-        {"bad count in question 2", crlf({"2", "Q1", "4", "a", "b", "c", "d", "", "Q2", "9", "a", ""}), 2, 1,
+        {"bad count in question 2",
+         crlf({"2", "Q1", "4", "a", "b", "c", "d", "", "Q2", "9", "a", ""}), 2, 1,
          "У вопроса 2 указано число ответов «9», а их может быть 2, 3 или 4"},
         {"empty bank", "", 0, 0, "В файле нет ни одного вопроса"},
-        {"byte-order mark", "\xEF\xBB\xBF" "1\r\n", 0, 0, "Invalid numeric input"},
+        {"byte-order mark", Bom + "1\r\n", 0, 0, "Invalid numeric input"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,16 +146,18 @@ TEST(Checker, WarningsForCommonMistakes) {
         {"empty answer", crlf({"1", "Q", "2", "a", "", ""}), "ответ 2 пустой"},
         {"unread text after the last block", crlf({"1", "Q", "2", "a", "b", "", "", "Q2", "2"}),
          "строка 8"},
-        {"byte-order mark", "\xEF\xBB\xBF" "1\r\n", "BOM"},
+        {"byte-order mark", Bom + "1\r\n", "BOM"},
         {"saved as UTF-8", "1\r\nКакого цвета снег?\r\n2\r\nБелого\r\nЧёрного\r\n\r\n", "UTF-8"},
         {"LF-only line ends", "1\nQ\n2\na\nb\n\n", "LF"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const QJsonObject o = jsonOf(check(dir.Path().string(), {"--json", dir.Write("bank.dat", c.bytes)}));
+        const QJsonObject o =
+            jsonOf(check(dir.Path().string(), {"--json", dir.Write("bank.dat", c.bytes)}));
         bool found = false;
-        for (const QJsonValue& w : o["warnings"].toArray()) found = found || w.toString().contains(u(c.inWarning));
+        for (const QJsonValue& w : o["warnings"].toArray())
+            found = found || w.toString().contains(u(c.inWarning));
         EXPECT_TRUE(found) << QJsonDocument(o).toJson().toStdString();
     }
 }
@@ -156,7 +167,8 @@ TEST(Checker, ReadableReportMarksTheRightAnswerAndWhereReadingStopped) {
     dir.Write("Tests.dat", WorkedExample);
     Output run = check(dir.Path().string(), {});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("1. Какого цвета снег?\n   + Белого   (верный ответ)\n   - Чёрного\n"), std::string::npos)
+    EXPECT_NE(run.out.find("1. Какого цвета снег?\n   + Белого   (верный ответ)\n   - Чёрного\n"),
+              std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("2 вопроса"), std::string::npos) << run.out;
 

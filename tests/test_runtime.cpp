@@ -24,6 +24,8 @@ using namespace vcl;
 
 namespace {
 
+const std::string Bom = "\xEF\xBB\xBF"; // UTF-8 byte-order mark
+
 // Runs f and returns the error code of the EInOutError it raises (0: none).
 template <class F> int ioCodeOf(F&& f) {
     try {
@@ -43,12 +45,18 @@ TEST(Errors, MessagesByCode) {
         int code;
         const char* message;
     } cases[] = {
-        {2, "File not found"},          {3, "Invalid filename"},
-        {4, "Too many open files"},     {5, "File access denied"},
-        {100, "Read beyond end of file"}, {101, "Disk full"},
-        {106, "Invalid numeric input"}, {32, "I/O error 32"},
-        {103, "I/O error 103"},         {23, "I/O error 23"},
-        {0, "I/O error 0"},             {-7, "I/O error -7"},
+        {2, "File not found"},
+        {3, "Invalid filename"},
+        {4, "Too many open files"},
+        {5, "File access denied"},
+        {100, "Read beyond end of file"},
+        {101, "Disk full"},
+        {106, "Invalid numeric input"},
+        {32, "I/O error 32"},
+        {103, "I/O error 103"},
+        {23, "I/O error 23"},
+        {0, "I/O error 0"},
+        {-7, "I/O error -7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -64,8 +72,8 @@ TEST(Errors, ReportTextAppendsFullStopAfterCharactersAboveIt) {
     } cases[] = {
         {"File not found", "File not found."},
         {"Done.", "Done."},
-        {"Minus-", "Minus-"},                   // '-' is 45, below '.'
-        {"Slash/", "Slash/."},                  // '/' is 47
+        {"Minus-", "Minus-"},  // '-' is 45, below '.'
+        {"Slash/", "Slash/."}, // '/' is 47
         {"Blank ", "Blank "},
         {"Digit 9", "Digit 9."},
         {"'' is not a valid integer value", "'' is not a valid integer value."},
@@ -89,7 +97,7 @@ TEST(Text, Windows1251BothWays) {
         {"Викторикс", "\xC2\xE8\xEA\xF2\xEE\xF0\xE8\xEA\xF1"},
         {"Ёё", "\xA8\xB8"},
         {"«—»", "\xAB\x97\xBB"},
-        {"100 °C", "100 \xB0" "C"},
+        {"100 °C", "100 \260C"},
         {"plain", "plain"},
         {"", ""},
     };
@@ -153,7 +161,7 @@ TEST(IntegerSyntax, Table) {
         {"12abc", std::nullopt},
         {"1.0", std::nullopt},
         {"00x5", std::nullopt},
-        {"\xEF\xBB\xBF" "3", std::nullopt},
+        {Bom + "3", std::nullopt},
         {std::string("1\0", 2), std::nullopt},
     };
     for (const auto& c : cases) {
@@ -183,8 +191,17 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
         double value;
         std::int64_t rounded;
     } cases[] = {
-        {0.5, 0},   {1.5, 2},   {2.5, 2},   {3.5, 4},     {-0.5, 0},       {-1.5, -2},
-        {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {66.666, 67}, {1e15 + 0.5, 1000000000000000},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {3.5, 4},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {2.4999, 2},
+        {2.5001, 3},
+        {66.666, 67},
+        {1e15 + 0.5, 1000000000000000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -199,11 +216,19 @@ TEST(Rounding, HalvesGoToTheEvenNeighbour) {
 namespace {
 
 // One step of reading a file and what it must give.
-struct Line { std::string text; };   // ReadLine gives text
-struct Skip {};                      // SkipLine
-struct Int { std::optional<std::int32_t> value; }; // TryReadInteger gives value
-struct End { bool atEnd; };          // AtEnd
-struct At { long line; };            // LineNumber
+struct Line {
+    std::string text;
+};              // ReadLine gives text
+struct Skip {}; // SkipLine
+struct Int {
+    std::optional<std::int32_t> value;
+}; // TryReadInteger gives value
+struct End {
+    bool atEnd;
+}; // AtEnd
+struct At {
+    long line;
+}; // LineNumber
 using Step = std::variant<Line, Skip, Int, End, At>;
 
 struct ReadCase {
@@ -242,29 +267,32 @@ TEST(ReadingRules, Table) {
         {"only one LF goes with the CR", "a\r\n\nb\r", {Line{"a"}, Line{"\nb"}, End{true}}},
         {"last line without line end", "ab\r\nlast", {Line{"ab"}, Line{"last"}, End{true}}},
         {"no trimming", "  a \t\r\n", {Line{"  a \t"}}},
-        {"control and high bytes kept", std::string("a\0\x01\xC0\xFF\r\n", 6),
+        {"control and high bytes kept",
+         std::string("a\0\x01\xC0\xFF\r\n", 6),
          {Line{std::string("a\0\x01\xC0\xFF", 5)}}},
-        {"byte 26 ends the file", "ab\x1a" "cd\r\nef\r\n", {Line{"ab"}, End{true}, Line{""}}},
+        {"byte 26 ends the file", "ab\032cd\r\nef\r\n", {Line{"ab"}, End{true}, Line{""}}},
         {"byte 26 at a line start", "ab\r\n\x1a\r\ncd", {Line{"ab"}, End{true}, Line{""}}},
         {"reading past the end", "x", {Line{"x"}, Line{""}, Skip{}, Line{""}, End{true}}},
         {"empty file", "", {End{true}, Line{""}, Skip{}, Int{0}}},
         {"skip takes the rest of the line", "abc\r\ndef", {Skip{}, Line{"def"}}},
-        {"line numbers count CRs", "a\r\nb\rc\nd\r\n",
+        {"line numbers count CRs",
+         "a\r\nb\rc\nd\r\n",
          {At{1}, Line{"a"}, At{2}, Line{"b"}, At{3}, Line{"c\nd"}, At{4}}},
         // The first number.
         {"number, then words", "12 words\r\nnext", {Int{12}, Line{" words"}, Line{"next"}}},
-        {"number after blanks and blank lines", " \t\r\n\r\n  7\r\nq",
+        {"number after blanks and blank lines",
+         " \t\r\n\r\n  7\r\nq",
          {Int{7}, At{3}, Skip{}, Line{"q"}}},
         {"control bytes skipped", std::string("\0\x01\x1f\x7", 4) + "9", {Int{9}}},
         {"number ends at a tab", "12\t34", {Int{12}, Line{"\t34"}}},
         {"number ends at a control byte", "5\x01x", {Int{5}, Line{"\x01x"}}},
-        {"number ends at byte 26", "7\x1a" "8", {Int{7}, End{true}}},
+        {"number ends at byte 26", "7\0328", {Int{7}, End{true}}},
         {"byte 26 before the number", "  \x1a 5", {Int{0}, End{true}}},
         {"only blanks: zero", "  \r\n\t\r\n ", {Int{0}, End{true}}},
         {"hexadecimal number", "$1F\r\n", {Int{31}}},
         {"run cut after 32 bytes", std::string(32, '0') + "7\r\nx", {Int{0}, Line{"7"}, Line{"x"}}},
         {"32 bytes read whole", std::string(31, '0') + "7 z", {Int{7}, Line{" z"}}},
-        {"byte-order mark", "\xEF\xBB\xBF" "3\r\n", {Int{std::nullopt}, At{1}, Skip{}, At{2}}},
+        {"byte-order mark", Bom + "3\r\n", {Int{std::nullopt}, At{1}, Skip{}, At{2}}},
         {"letters after digits", "12abc\r\n", {Int{std::nullopt}}},
         {"sign alone", "-\r\n", {Int{std::nullopt}}},
         {"number too large", "2147483648", {Int{std::nullopt}}},
@@ -283,7 +311,7 @@ TEST(ReadingRules, Table) {
 TEST(ReadingRules, ReadIntegerRaisesInvalidNumericInput) {
     TempDir dir;
     TextFile f;
-    f.Assign(dir.Write("n.txt", " x1\r\n 25\r\n"));
+    f.Assign(dir.Write("n.txt", " y1\r\n 25\r\n"));
     f.Reset();
     EXPECT_EQ(ioCodeOf([&] { f.ReadInteger(); }), ioInvalidNumericInput);
     f.SkipLine();
@@ -328,9 +356,9 @@ TEST(ErrorCodes, FromErrno) {
     const struct {
         int err, code;
     } cases[] = {
-        {ENOENT, 2},  {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {ELOOP, 3},     {EMFILE, 4},
-        {ENFILE, 4},  {EACCES, 5},  {EPERM, 5},        {EISDIR, 5},    {EAGAIN, 32},
-        {EWOULDBLOCK, 32}, {ENOSPC, 101}, {EIO, 23},   {EROFS, EROFS}, {ENXIO, ENXIO},
+        {ENOENT, 2},       {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},     {EMFILE, 4},
+        {ENFILE, 4},       {EACCES, 5},   {EPERM, 5},        {EISDIR, 5},    {EAGAIN, 32},
+        {EWOULDBLOCK, 32}, {ENOSPC, 101}, {EIO, 23},         {EROFS, EROFS}, {ENXIO, ENXIO},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.err);
@@ -509,7 +537,8 @@ TEST(ReadSharing, OpenFileKeepsWritersOutButLetsReadersIn) {
 
 TEST(FileNames, LetterCaseIsIgnoredWhenTheExactNameIsMissing) {
     TempDir dir;
-    for (const char* name : {"Tests.dat", "Вопросы.dat", "ёлка.JPG", "a.jpg", "A.JPG", "Same", "same"})
+    for (const char* name :
+         {"Tests.dat", "Вопросы.dat", "ёлка.JPG", "a.jpg", "A.JPG", "Same", "same"})
         dir.Write(name, "x");
     const struct {
         std::string wanted, resolved;

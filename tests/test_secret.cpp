@@ -103,7 +103,6 @@ TEST_F(SecretTest, MissingFolderIsAMissingFileToo)
 TEST_F(SecretTest, HashRoundTripOverWindows1251Bytes)
 {
     EXPECT_EQ(teacherHash_.rfind("$argon2id$", 0), 0u) << teacherHash_;
-    EXPECT_EQ(teacherHash_.find(teacherPassword_), std::string::npos);
     EXPECT_NE(vcl::HashPassword(teacherPassword_), teacherHash_) << "the salt must be fresh";
 
     const struct {

@@ -15,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringDecoder>
 #include <QStringList>
 #include <cstdio>
 #include <fstream>
@@ -30,15 +29,18 @@ const char* const Usage = "Usage: viktoriks-check [--json] [FILE]\n"
                           "Checks a question bank (default: Tests.dat in the current folder).\n";
 
 struct Report {
-    std::string file;                   // the name actually opened
-    std::optional<std::string> error;   // the message as raised
-    long errorLine = 0;                 // line where reading stopped; 0: not opened
-    bool errorAtEnd = false;            // the file was already read to its end
-    int filled = 0;                     // entries the loader filled
+    std::string file;                 // the name actually opened
+    bool opened = false;              // the open succeeded
+    std::optional<std::string> error; // the message as raised
+    long errorLine = 0;               // line where reading stopped; 0: not opened
+    bool errorAtEnd = false;          // the file was already read to its end
+    int filled = 0;                   // entries the loader filled
     QStringList warnings;
 };
 
-QString tr8(const char* utf8) { return QString::fromUtf8(utf8); }
+QString tr8(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // "1 вопрос", "3 вопроса", "5 вопросов".
 QString questions(int n) {
@@ -50,7 +52,9 @@ QString questions(int n) {
     return QString::number(n) + ' ' + tr8(word);
 }
 
-int answersRead(const Test& test) { return test.Count == 3 ? 3 : test.Count == 4 ? 4 : 2; }
+int answersRead(const Test& test) {
+    return test.Count == 3 ? 3 : test.Count == 4 ? 4 : 2;
+}
 
 // A lone "&" on a label underlines the next letter instead of showing itself.
 bool hasLoneAmpersand(const std::string& text) {
@@ -77,11 +81,12 @@ void checkBytes(const std::string& path, QStringList& warnings) {
                         "UTF-8, а программа читает Windows-1251. Сохраните файл в кодировке "
                         "Windows-1251.");
     bool high = false;
-    for (unsigned char c : bytes) high = high || c >= 0x80;
+    for (unsigned char c : bytes)
+        high = high || c >= 0x80;
     if (!bom && high) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        (void)utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-        if (!utf8.hasError())
+        // Valid UTF-8, and only that, comes back unchanged from a round trip.
+        const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        if (QString::fromUtf8(raw).toUtf8() == raw)
             warnings << tr8("Текст файла похож на UTF-8, а программа читает Windows-1251: "
                             "русские буквы будут искажены. Сохраните файл в кодировке "
                             "Windows-1251.");
@@ -136,6 +141,7 @@ Report check(const std::string& fileName) {
     } catch (const std::exception& e) {
         report.error = e.what();
     }
+    report.opened = TestFile.IsOpen();
     // Every block read whole has a count of 2, 3 or 4; a block that failed
     // stored none, so the filled entries are those up to the first count 0.
     while (report.filled < QuestionCount && report.filled < MaxQuestions &&
@@ -151,7 +157,8 @@ Report check(const std::string& fileName) {
         checkTexts(report.filled, report.warnings);
         if (!report.error) checkRest(report.warnings);
     } catch (const std::exception& e) {
-        report.warnings << tr8("Файл не удалось дочитать до конца: %1").arg(vcl::FromAnsi(e.what()));
+        report.warnings
+            << tr8("Файл не удалось дочитать до конца: %1").arg(vcl::FromAnsi(e.what()));
     }
     return report;
 }
@@ -161,7 +168,8 @@ QByteArray json(const Report& report) {
     for (int i = 1; i <= report.filled; ++i) {
         const Test& test = Tests[i];
         QJsonArray answers;
-        for (int k = 1; k <= answersRead(test); ++k) answers.append(vcl::FromAnsi(test.Answer[k]));
+        for (int k = 1; k <= answersRead(test); ++k)
+            answers.append(vcl::FromAnsi(test.Answer[k]));
         questions.append(QJsonObject{{"question", vcl::FromAnsi(test.Question)},
                                      {"count", test.Count},
                                      {"answers", answers}});
@@ -179,7 +187,7 @@ QByteArray json(const Report& report) {
 QByteArray text(const Report& report) {
     QString out;
     out += tr8("Файл: %1\n").arg(QFile::decodeName(report.file.c_str()));
-    out += tr8("Число вопросов в первой строке: %1\n").arg(QuestionCount);
+    if (report.opened) out += tr8("Число вопросов в первой строке: %1\n").arg(QuestionCount);
     for (int i = 1; i <= report.filled; ++i) {
         const Test& test = Tests[i];
         out += tr8("\n%1. %2\n").arg(i).arg(vcl::FromAnsi(test.Question));
@@ -204,7 +212,8 @@ QByteArray text(const Report& report) {
     }
     if (!report.warnings.isEmpty()) {
         out += tr8("\nПредупреждения:\n");
-        for (const QString& w : report.warnings) out += tr8("  * ") + w + '\n';
+        for (const QString& w : report.warnings)
+            out += tr8("  * ") + w + '\n';
     }
     return out.toUtf8();
 }
