@@ -10,12 +10,18 @@ source "$ROOT/scripts/common.sh"
 install_missing_packages
 
 jobs=$(nproc)
+# Qt wants a private runtime folder; a test run makes its own when there is none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 build_tree "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIKTORIKS_WERROR=ON
 ctest --test-dir "$ROOT/build" --output-on-failure --parallel "$jobs"
 
 if [ "${VIKTORIKS_SANITIZE:-1}" != 0 ]; then
   build_tree "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVIKTORIKS_SANITIZE=ON
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:suppressions=$ROOT/tests/lsan.supp"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --test-dir "$ROOT/build-asan" --output-on-failure --parallel "$jobs"

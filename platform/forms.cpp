@@ -65,16 +65,22 @@ void TForm::Show() {
 }
 
 void TForm::place() {
-    // Outer size: the client size plus a frame like the one the program's
+    // Outer size: the client size plus the window's own frame once the window
+    // system has framed it, before that a frame like the one the program's
     // other shown windows have.
-    QMargins frame;
-    for (TForm* form : Application ? Application->Forms() : std::vector<TForm*>{})
-        if (form != this && form->isVisible()) {
-            const QRect outer = form->frameGeometry(), inner = form->geometry();
-            frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                             outer.right() - inner.right(), outer.bottom() - inner.bottom());
-            break;
-        }
+    auto frameOf = [](const TForm* form) {
+        const QRect outer = form->frameGeometry(), inner = form->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    };
+    if (!windowHandle()) create(); // platforms that frame at once report the frame now
+    QMargins frame = frameOf(this);
+    if (frame.isNull())
+        for (TForm* form : Application ? Application->Forms() : std::vector<TForm*>{})
+            if (form != this && form->isVisible()) {
+                frame = frameOf(form);
+                break;
+            }
     const int w = width() + frame.left() + frame.right();
     const int h = height() + frame.top() + frame.bottom();
     int x = pos().x(), y = pos().y();

@@ -1,33 +1,382 @@
+// Start-up: the order of the first showing, what a damaged quiz folder does
+// to it, later showings, and when the main window's activation handler runs.
 #include "window_fixture.h"
 
-TEST_F(WindowTest, StartUpPutsQuestionOneOnTheWindow) {
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+#include <filesystem>
+
+namespace {
+
+std::string Utf8(const std::string& ansi) { return vcl::FromAnsi(ansi).toStdString(); }
+
+bool IsForm1(QObject* object) { return object->isWidgetType() && object->objectName() == "Form1"; }
+
+// What the main window looked like when the window system was told about it.
+class FirstShowingProbe : public QObject {
+public:
+    FirstShowingProbe() { qApp->installEventFilter(this); }
+    ~FirstShowingProbe() override { qApp->removeEventFilter(this); }
+
+    struct AtShow {
+        bool seen = false;
+        bool nativeVisible = true;
+        std::string progress, question;
+        bool backgroundLoaded = true;
+        bool dialogExisted = true;
+        QPoint place;
+    } show;
+    struct AtPaint {
+        bool seen = false;
+        bool dialogExisted = true;
+    } firstPaintWithPictures;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!IsForm1(object)) return false;
+        if (event->type() == QEvent::Show && !show.seen) {
+            show.seen = true;
+            show.nativeVisible = Form1->windowHandle() && Form1->windowHandle()->isVisible();
+            show.progress = Utf8(Form1->Label2->Caption());
+            show.question = Utf8(Form1->Label7->Caption());
+            show.backgroundLoaded = !Form1->Image1->Picture().isNull();
+            show.dialogExisted = Form2 != nullptr;
+            show.place = Form1->pos();
+        }
+        if (event->type() == QEvent::Paint && !firstPaintWithPictures.seen &&
+            !Form1->Image1->Picture().isNull()) {
+            firstPaintWithPictures.seen = true;
+            firstPaintWithPictures.dialogExisted = Form2 != nullptr;
+        }
+        return false;
+    }
+};
+
+// Counts the main window's paint events that show a given state.
+class PaintProbe : public QObject {
+public:
+    explicit PaintProbe(std::function<bool()> state) : state_(std::move(state)) { qApp->installEventFilter(this); }
+    ~PaintProbe() override { qApp->removeEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (IsForm1(object) && event->type() == QEvent::Paint && state_()) ++paints;
+        return false;
+    }
+
+private:
+    std::function<bool()> state_;
+};
+
+class StartUpTest : public WindowTest {
+protected:
+    // Sets ExitAllowed, which only the activation handler clears: the
+    // handler ran since exactly when it reads false again.
+    void ArmActivationProbe() { Form1->ExitAllowed = true; }
+    bool Activated() const { return !Form1->ExitAllowed; }
+
+    // The exit dialog opened with the exit button and left with "Отмена":
+    // the focus moves from the dialog back to the main window.
+    void OpenAndCancelExitDialog() {
+        Click(Form1->SpeedButton3);
+        ASSERT_TRUE(Form2->Visible());
+        Click(Form2->SpeedButton2);
+        ASSERT_FALSE(Form2->Visible());
+    }
+};
+
+TEST_F(StartUpTest, PutsQuestionOneOnTheWindow) {
     StartProgram();
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 4");
     EXPECT_EQ(U(Form1->Label7->Caption()), "Какого цвета снег?");
+    EXPECT_EQ(QuestionNo, 2);
     EXPECT_EQ(Form1->FormStyle(), vcl::fsStayOnTop);
+    EXPECT_TRUE(Form1->Visible());
     EXPECT_FALSE(Form2->Visible());
+    EXPECT_EQ(vcl::Application->MainForm(), Form1);
+    EXPECT_EQ(vcl::TForm::LastFocused(), Form1);
+    EXPECT_FALSE(Form1->ExitAllowed);
     EXPECT_TRUE(TestFile.IsOpen());
+    // The activation handler loaded both pictures; the boxes took their sizes.
+    EXPECT_EQ(Form1->Image1->Picture().size(), QSize(588, 375));
+    EXPECT_EQ(Form1->Image6->Picture().size(), QSize(80, 120));
+    // No tick has been handled yet.
+    EXPECT_EQ(U(Form1->Caption()), "Викторикс ");
     clock.Advance(5000);
     EXPECT_EQ(ClockText(), "00:05");
 }
 
-TEST_F(WindowTest, WholeQuizByClicks) {
+TEST_F(StartUpTest, QuestionOneIsOnTheWindowBeforeItAppears) {
+    FirstShowingProbe probe;
     StartProgram();
-    Answer(true);
-    EXPECT_TRUE(Form1->Image7->Visible());
-    Answer(false);
-    EXPECT_TRUE(Form1->Image8->Visible());
-    Answer(true);
-    Answer(true);
-    EXPECT_TRUE(TestFinished);
-    EXPECT_EQ(U(Form1->Label9->Caption()), "75 %");
-    EXPECT_EQ(U(Form1->Label10->Caption()), "\"4\" - хорошо");
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Тест закончен");
-    EXPECT_TRUE(errors.empty());
+    ASSERT_TRUE(probe.show.seen);
+    EXPECT_FALSE(probe.show.nativeVisible) << "shown to the window system only after the show handler";
+    EXPECT_EQ(probe.show.progress, "Вопрос 1 из 4");
+    EXPECT_EQ(probe.show.question, "Какого цвета снег?");
+    EXPECT_FALSE(probe.show.backgroundLoaded) << "the activation handler runs after the show handler";
+    EXPECT_FALSE(probe.show.dialogExisted);
+    EXPECT_EQ(probe.show.place, Form1->pos()) << "centred before it appears";
+    // The activation handler's immediate repaint shows the fresh pictures,
+    // still before the exit dialog is created.
+    ASSERT_TRUE(probe.firstPaintWithPictures.seen);
+    EXPECT_FALSE(probe.firstPaintWithPictures.dialogExisted);
 }
 
-TEST_F(WindowTest, ExitWithPassword) {
+TEST_F(StartUpTest, ExitDialogDoesNotExistDuringTheFirstShowing) {
+    // Reports raised by the activation handler tell when it ran.
+    RemoveFile("12.jpg");
+    std::vector<bool> dialogExisted;
+    vcl::Application->SetErrorSink([&](const vcl::AnsiString& text) {
+        errors.push_back(U(text));
+        dialogExisted.push_back(Form2 != nullptr);
+    });
+    vcl::Application->CreateForm(Form1);
+    EXPECT_EQ(Form2, nullptr);
+    vcl::Application->CreateForm(Form2);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Cannot open file 12.jpg."}));
+    EXPECT_EQ(dialogExisted, (std::vector<bool>{false}));
+    EXPECT_FALSE(Form2->Visible());
+}
+
+// --- a damaged quiz folder ------------------------------------------------------
+
+struct Failure {
+    const char* name;
+    const char* remove;   // file taken away, or nullptr
+    const char* bank;     // UTF-8 text of "Tests.dat", or nullptr for the default bank
+    std::vector<std::string> reports;
+    bool quizStarted;
+    bool cornerLoaded, backgroundLoaded;
+    bool bankOpen;
+    const char* afterOneSecond; // the clock's text
+};
+
+const Failure failures[] = {
+    {"Fine", nullptr, nullptr, {}, true, true, true, true, "00:01"},
+    // The activation handler stops at opening the bank, after the pictures
+    // and after setting the minutes text.
+    {"MissingBank", "Tests.dat", nullptr, {"File not found.", "File not found."}, false, true, true, false, "00:01"},
+    // Stops at its first step: no background, the minutes text still empty.
+    {"MissingCornerPicture", "12.jpg", nullptr, {"Cannot open file 12.jpg."}, true, false, false, true, "0:01"},
+    {"MissingBackground", "Backgrnd.jpg", nullptr, {"Cannot open file Backgrnd.jpg."}, true, true, false, true, "0:01"},
+    {"CountNotANumber", nullptr, "1\r\nВопрос?\r\nx\r\nДа\r\nНет\r\n\r\n",
+     {"'x' is not a valid integer value."}, false, true, true, true, "00:01"},
+    {"EmptyCountLine", nullptr, "2\r\nВопрос?\r\n2\r\nДа\r\nНет\r\n\r\n",
+     {"'' is not a valid integer value."}, false, true, true, true, "00:01"},
+    {"FirstLineNotANumber", nullptr, "два\r\n", {"Invalid numeric input."}, false, true, true, true, "00:01"},
+};
+
+class StartUpFailureTest : public WindowTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(StartUpFailureTest, ShowsWhatTheDesignSays) {
+    const Failure& row = GetParam();
+    if (row.remove) RemoveFile(row.remove);
+    if (row.bank) WriteBank(row.bank);
+    StartProgram();
+    EXPECT_EQ(errors, row.reports);
+    ASSERT_TRUE(Form1->Visible()) << "the showing goes on after a failure";
+    EXPECT_EQ(vcl::TForm::LastFocused(), Form1);
+    EXPECT_EQ(QuizStarted(), row.quizStarted);
+    if (!row.quizStarted) {
+        EXPECT_EQ(QuestionNo, 0);
+        EXPECT_EQ(U(Form1->Label2->Caption()), "12");
+        EXPECT_EQ(U(Form1->Label7->Caption()), "Вопрос");
+        EXPECT_EQ(U(Form1->Label3->Caption()), "Ответ 1");
+        EXPECT_EQ(U(Form1->Label4->Caption()), "Ответ 2");
+        EXPECT_EQ(U(Form1->Label5->Caption()), "Ответ 3");
+        EXPECT_EQ(U(Form1->Label6->Caption()), "Ответ 4");
+    } else {
+        EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 4");
+    }
+    // Tiles A and B with their texts; C and D hidden either way (the default
+    // bank's question 1 has two answers); the result display hidden.
+    for (QWidget* w : std::initializer_list<QWidget*>{Form1->Image2, Form1->Image3, Form1->Label3, Form1->Label4,
+                                                      Form1->Label7, Form1->Label2})
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{Form1->Image4, Form1->Image5, Form1->Label5, Form1->Label6,
+                                                      Form1->Label8, Form1->Label9, Form1->Label10, Form1->Bevel1,
+                                                      Form1->Image7, Form1->Image8})
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_EQ(Form1->Image6->Picture().isNull(), !row.cornerLoaded);
+    EXPECT_EQ(Form1->Image1->Picture().isNull(), !row.backgroundLoaded);
+    EXPECT_EQ(TestFile.IsOpen(), row.bankOpen);
+    clock.Advance(1000);
+    EXPECT_EQ(ClockText(), row.afterOneSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, StartUpFailureTest, ::testing::ValuesIn(failures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartUpTest, BankThatIsAFolderIsRefusedTwice) {
+    RemoveFile("Tests.dat");
+    std::filesystem::create_directory(Folder() + "/Tests.dat");
+    StartProgram();
+    EXPECT_EQ(errors, (std::vector<std::string>{"File access denied.", "File access denied."}));
+    EXPECT_FALSE(QuizStarted());
+    EXPECT_EQ(U(Form1->Label7->Caption()), "Вопрос");
+}
+
+// A click on tile A before a quiz has started answers nothing.
+TEST_F(StartUpTest, ClickBeforeTheQuizStartedDoesNothing) {
+    RemoveFile("Tests.dat");
+    StartProgram();
+    errors.clear();
+    Click(Form1->Image2);
+    Click(Form1->Image3);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_FALSE(Form1->Image7->Visible());
+    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Form1->Timer1->Enabled());
+    EXPECT_EQ(QuestionNo, 0);
+    EXPECT_EQ(RightCount, 0);
+    EXPECT_FALSE(TestFinished);
+    EXPECT_EQ(U(Form1->Label2->Caption()), "12");
+}
+
+// --- later showings and activations -------------------------------------------------
+
+TEST_F(StartUpTest, LaterShowingNeitherReloadsNorRestarts) {
+    StartProgram();
+    Answer(true);
+    ASSERT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 4");
+    WriteBank("1\r\nДругой вопрос\r\n2\r\nДа\r\nНет\r\n\r\n");
+    Form1->SetPlace(5, 7);
+    Form1->Hide();
+    Form1->Show();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 4");
+    EXPECT_EQ(U(Form1->Label7->Caption()), "Сколько ног у паука?");
+    EXPECT_EQ(QuestionNo, 3);
+    EXPECT_EQ(RightCount, 1);
+    EXPECT_EQ(QuestionCount, 4);
+    EXPECT_EQ(Form1->pos(), QPoint(5, 7)) << "centred at the first showing only";
+}
+
+TEST_F(StartUpTest, ComingBackFromAnotherProgramRunsNoActivation) {
+    StartProgram();
+    QCoreApplication::processEvents();
+    clock.Advance(5000);
+    RemoveFile("12.jpg"); // an activation would report it
+    ArmActivationProbe();
+
+    QWidget other; // another program's window
+    other.setWindowTitle("other");
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(other.isActiveWindow());
+    Form1->activateWindow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form1->isActiveWindow());
+    // The same once more as bare window-system notifications.
+    QEvent deactivate(QEvent::WindowDeactivate), activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(Form1, &deactivate);
+    QCoreApplication::sendEvent(Form1, &activate);
+
+    EXPECT_FALSE(Activated());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    clock.Advance(1000);
+    EXPECT_EQ(ClockText(), "00:06") << "the clock was not reset";
+}
+
+TEST_F(StartUpTest, ClosingAnErrorBoxRunsNoActivation) {
+    StartProgram();
+    QCoreApplication::processEvents();
+    RemoveFile("12.jpg");
+    ArmActivationProbe();
+    vcl::Application->SetErrorSink(nullptr); // a real box this time
+
+    struct Seen {
+        bool box = false;
+        std::string caption, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = 0;
+        bool mainOnTop = true;
+    } seen;
+    std::function<void()> closeBox = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return QTimer::singleShot(0, closeBox);
+        seen.box = true;
+        seen.caption = box->windowTitle().toStdString();
+        seen.text = box->text().toStdString();
+        seen.icon = box->icon();
+        seen.buttons = static_cast<int>(box->buttons().size());
+        seen.mainOnTop = Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        box->buttons().front()->click();
+    };
+    QTimer::singleShot(0, closeBox);
+    vcl::Dispatch([] { throw vcl::Exception("File not found"); });
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(seen.box);
+    EXPECT_EQ(seen.caption, "Викторикс");
+    EXPECT_EQ(seen.text, "File not found.");
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_FALSE(seen.mainOnTop) << "the main window gives up its on-top place while the box is open";
+    EXPECT_TRUE(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "and takes it back";
+    EXPECT_FALSE(Activated());
+}
+
+TEST_F(StartUpTest, LeavingTheExitDialogRunsTheActivation) {
+    StartProgram();
+    QCoreApplication::processEvents(); // the window system shows the window
+    clock.Advance(65000);
+    ASSERT_EQ(ClockText(), "01:05");
+    // Pictures are read anew: a new corner picture takes its own size.
+    QImage square(60, 60, QImage::Format_RGB32);
+    square.fill(Qt::darkCyan);
+    ASSERT_TRUE(square.save(QString::fromStdString(Folder() + "/12.jpg"), "JPG"));
+    ArmActivationProbe();
+    Click(Form1->SpeedButton3);
+    ASSERT_TRUE(Form2->Visible());
+    PaintProbe repaint([] { return Form1->Image6->size() == QSize(60, 60); });
+    Click(Form2->SpeedButton2); // no event loop runs here: only the handler paints
+    ASSERT_FALSE(Form2->Visible());
+    EXPECT_TRUE(Activated());
+    EXPECT_GE(repaint.paints, 1) << "the new picture is painted at once";
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(Form1->Image6->size(), QSize(60, 60));
+    EXPECT_TRUE(TestFile.IsOpen());
+    EXPECT_EQ(ClockText(), "01:05") << "the caption waits for the next tick";
+    clock.Advance(1000);
+    EXPECT_EQ(ClockText(), "00:01");
+}
+
+// An activation that stops early leaves the clock counting from where it was.
+struct Reactivation {
+    const char* name;
+    const char* remove;
+    const char* report;
+    const char* afterOneSecond;
+};
+
+class ReactivationTest : public StartUpTest, public ::testing::WithParamInterface<Reactivation> {};
+
+TEST_P(ReactivationTest, StopsAtTheMissingFile) {
+    const Reactivation& row = GetParam();
+    StartProgram();
+    clock.Advance(5000);
+    RemoveFile(row.remove);
+    OpenAndCancelExitDialog();
+    EXPECT_EQ(errors, std::vector<std::string>{row.report});
+    clock.Advance(1000);
+    EXPECT_EQ(ClockText(), row.afterOneSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReactivationTest,
+                         ::testing::Values(Reactivation{"Bank", "Tests.dat", "File not found.", "00:06"},
+                                           Reactivation{"Corner", "12.jpg", "Cannot open file 12.jpg.", "00:06"},
+                                           Reactivation{"Background", "Backgrnd.jpg",
+                                                        "Cannot open file Backgrnd.jpg.", "00:06"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartUpTest, ExitWithPassword) {
     StartProgram();
     Click(Form1->SpeedButton3);
     ASSERT_TRUE(Form2->Visible());
@@ -36,3 +385,5 @@ TEST_F(WindowTest, ExitWithPassword) {
     Key(Form2->MaskEdit1, Qt::Key_Return);
     EXPECT_TRUE(vcl::Application->Terminated());
 }
+
+} // namespace

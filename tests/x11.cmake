@@ -1,1 +1,34 @@
-# (filled in as the tests arrive)
+# Real windows: each script starts an Xvfb server of its own, a window
+# manager (openbox, or metacity where the title bar matters) and the program
+# in a temporary quiz folder, and drives it with xdotool and wmctrl the way a
+# person would. The tools come with ./test.sh; a missing one fails the test.
+
+# A tiny session manager for the log-off test.
+pkg_check_modules(XSMP REQUIRED IMPORTED_TARGET sm ice)
+add_executable(viktoriks-test-sm x11/sessionmanager.c)
+target_link_libraries(viktoriks-test-sm PRIVATE PkgConfig::XSMP)
+set_target_properties(viktoriks-test-sm PROPERTIES AUTOMOC OFF AUTORCC OFF)
+
+# The sanitizer build runs several times slower: longer deadlines.
+set(x11_time_scale 1)
+if(VIKTORIKS_SANITIZE)
+  set(x11_time_scale 4)
+endif()
+
+# add_x11_test(NAME SCRIPT ARGS...)
+function(add_x11_test name script)
+  add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT 120
+    LABELS x11
+    ENVIRONMENT "VIKTORIKS_X11_TIME_SCALE=${x11_time_scale}")
+endfunction()
+
+set(program $<TARGET_FILE:viktoriks-testbuild>)
+set(demo ${PROJECT_SOURCE_DIR}/examples/demo)
+add_x11_test(x11_startup_openbox startup.sh openbox ${program} ${demo})
+add_x11_test(x11_startup_metacity startup.sh metacity ${program} ${demo})
+add_x11_test(x11_answers answers.sh ${program} ${demo})
+add_x11_test(x11_exit exit.sh ${program} ${demo})
+add_x11_test(x11_exit_own_password exit.sh ${program} ${demo} $<TARGET_FILE:viktoriks-passwd>)
+add_x11_test(x11_logoff logoff.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-sm>)

@@ -1,0 +1,153 @@
+// Picture files on the window: what a damaged or missing file reports, that a
+// failed load keeps the picture a box had, that every load reads the file
+// anew, and how file names that differ only in letter case are found.
+#include "window_fixture.h"
+
+#include <QBuffer>
+#include <filesystem>
+
+namespace {
+
+std::string Encode(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format, 90));
+    return bytes.toStdString();
+}
+
+QImage Picture(QSize size, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(size, format);
+    image.fill(Qt::gray);
+    for (int x = 0; x < size.width(); ++x)
+        for (int y = 0; y < size.height(); y += 2) image.setPixel(x, y, (x * 7 + y) % 255);
+    return image;
+}
+
+std::string Valid() { return Encode(Picture({40, 30}), "JPG"); }
+
+// The offset of a marker (0xFF, code) in a JPEG file.
+std::size_t Marker(const std::string& jpeg, unsigned char code) {
+    const std::size_t at = jpeg.find(std::string{'\xFF', static_cast<char>(code)});
+    EXPECT_NE(at, std::string::npos);
+    return at;
+}
+
+std::string BogusHuffmanTable() {
+    std::string bytes = Valid();
+    const std::size_t dht = Marker(bytes, 0xC4);
+    for (int i = 0; i < 16; ++i) bytes[dht + 5 + i] = '\xFF'; // far more than 256 codes
+    return bytes;
+}
+
+std::string JunkBeforeAMarker() {
+    std::string bytes = Valid();
+    bytes.insert(Marker(bytes, 0xC4), "\x01\x02\x03");
+    return bytes;
+}
+
+struct Damage {
+    const char* name;
+    std::string (*bytes)(); // the content of "Ca.jpg"; see kind for other cases
+    enum { File, Missing, Folder } kind;
+    const char* report;   // nullptr: the picture loads
+    QSize loaded;         // its size then
+};
+
+std::string Nothing() { return {}; }
+
+const Damage damages[] = {
+    {"Valid", Valid, Damage::File, nullptr, {40, 30}},
+    {"Grey", [] { return Encode(Picture({16, 24}, QImage::Format_Grayscale8), "JPG"); }, Damage::File, nullptr, {16, 24}},
+    {"JunkBeforeAMarker", JunkBeforeAMarker, Damage::File, nullptr, {40, 30}},
+    {"TrailingBytes", [] { return Valid() + "trailing bytes"; }, Damage::File, nullptr, {40, 30}},
+    {"Missing", Nothing, Damage::Missing, "Cannot open file Ca.jpg.", {}},
+    {"Folder", Nothing, Damage::Folder, "Cannot open file Ca.jpg.", {}},
+    {"Empty", Nothing, Damage::File, "JPEG error #42.", {}},
+    {"NotAJpeg", [] { return std::string("This is no picture at all."); }, Damage::File, "JPEG error #53.", {}},
+    {"Png", [] { return Encode(Picture({8, 8}), "PNG"); }, Damage::File, "JPEG error #53.", {}},
+    {"HeaderCutShort", [] { return Valid().substr(0, 30); }, Damage::File, "JPEG error #51.", {}},
+    {"BogusHuffmanTable", BogusHuffmanTable, Damage::File, "JPEG error #8.", {}},
+    // libjpeg only warns (premature end of file) and pads the picture; the
+    // load fails all the same.
+    {"CutInsideScanData", [] { const std::string v = Valid(); return v.substr(0, v.size() - 100); }, Damage::File,
+     "JPEG error #120.", {}},
+};
+
+class JpegTest : public WindowTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(JpegTest, LoadIntoThePictureBox) {
+    const Damage& row = GetParam();
+    RemoveFile("Ca.jpg");
+    if (row.kind == Damage::File) WriteFile("Ca.jpg", row.bytes());
+    if (row.kind == Damage::Folder) std::filesystem::create_directory(Folder() + "/Ca.jpg");
+    StartProgram();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    vcl::TImage* box = Form1->Image4;
+    const QImage before = box->Picture();
+    const QRect place = box->geometry();
+
+    const bool loaded = vcl::Dispatch([&] { box->LoadFromFile("Ca.jpg"); });
+
+    EXPECT_EQ(loaded, row.report == nullptr);
+    if (row.report) {
+        EXPECT_EQ(errors, std::vector<std::string>{row.report});
+        EXPECT_EQ(box->Picture(), before) << "the box keeps its picture";
+    } else {
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        EXPECT_EQ(box->Picture().size(), row.loaded);
+        EXPECT_NE(box->Picture(), before);
+    }
+    EXPECT_EQ(box->geometry(), place);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, JpegTest, ::testing::ValuesIn(damages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, EveryLoadReadsTheFileAnew) {
+    StartProgram();
+    vcl::TImage* box = Form1->Image5; // sized to its picture
+    for (const QSize size : {QSize(30, 40), QSize(44, 22), QSize(30, 40)}) {
+        WriteFile("Da.jpg", Encode(Picture(size), "JPG"));
+        ASSERT_TRUE(vcl::Dispatch([&] { box->LoadFromFile("Da.jpg"); }));
+        EXPECT_EQ(box->Picture().size(), size);
+        EXPECT_EQ(box->size(), size);
+    }
+    // A damaged file afterwards leaves the last good picture.
+    WriteFile("Da.jpg", "damaged");
+    EXPECT_FALSE(vcl::Dispatch([&] { box->LoadFromFile("Da.jpg"); }));
+    EXPECT_EQ(box->size(), QSize(30, 40));
+    EXPECT_EQ(errors, std::vector<std::string>{"JPEG error #53."});
+}
+
+// File names are found regardless of letter case, as on the file systems the
+// program was made for, as long as exactly one file matches.
+struct Names {
+    const char* name;
+    std::vector<const char*> files; // copies of the demo background
+    std::vector<std::string> reports;
+    bool loaded;
+};
+
+class FileNameCaseTest : public WindowTest, public ::testing::WithParamInterface<Names> {};
+
+TEST_P(FileNameCaseTest, Background) {
+    const Names& row = GetParam();
+    RemoveFile("Backgrnd.jpg");
+    for (const char* file : row.files) CopyDemoFile("Backgrnd.jpg", file);
+    StartProgram();
+    EXPECT_EQ(errors, row.reports);
+    EXPECT_EQ(Form1->Image1->Picture().isNull(), !row.loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FileNameCaseTest,
+    ::testing::Values(Names{"Exact", {"Backgrnd.jpg"}, {}, true},
+                      Names{"AllCapitals", {"BACKGRND.JPG"}, {}, true},
+                      Names{"SmallLetters", {"backgrnd.jpg"}, {}, true},
+                      Names{"ExactBesideOthers", {"Backgrnd.jpg", "BACKGRND.JPG", "backgrnd.jpg"}, {}, true},
+                      Names{"TwoOthers", {"backgrnd.jpg", "BACKGRND.jpg"}, {"Cannot open file Backgrnd.jpg."}, false},
+                      Names{"None", {}, {"Cannot open file Backgrnd.jpg."}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,95 @@
+// The quiz window on a display of twice the density it was laid out for: the
+// whole layout scales as one, so places and sizes stay as laid out and only
+// the pixels double.
+#include "window_fixture.h"
+
+#include <QScreen>
+
+namespace {
+
+// Set before the application object reads it at its creation.
+const bool scaled = qputenv("QT_SCALE_FACTOR", "2");
+
+struct Place {
+    const char* name;
+    QRect rect; // labels sized to their text: only the left and top count
+    bool autoSized;
+};
+
+const Place places[] = {
+    {"Image1", {-3, -1, 588, 375}, false}, {"SpeedButton3", {475, 341, 94, 19}, false},
+    {"Label2", {185, 11, 0, 0}, true},     {"Image2", {17, 104, 50, 50}, false},
+    {"Image3", {17, 171, 50, 50}, false},  {"Image4", {17, 240, 50, 50}, false},
+    {"Image5", {17, 306, 50, 50}, false},  {"Label3", {82, 107, 390, 40}, false},
+    {"Label4", {82, 176, 390, 40}, false}, {"Label5", {82, 245, 390, 40}, false},
+    {"Label6", {82, 311, 390, 40}, false}, {"Bevel1", {75, 147, 105, 50}, false},
+    {"Label9", {98, 153, 0, 0}, true},     {"Label10", {194, 161, 0, 0}, true},
+    {"Label8", {187, 84, 0, 0}, true},     {"Image6", {492, 6, 80, 120}, false},
+    {"Label7", {17, 40, 464, 57}, false},  {"Image7", {97, 8, 58, 23}, false},
+    {"Image8", {347, 8, 58, 23}, false},
+};
+
+class ScaleTest : public WindowTest {
+protected:
+    void ExpectLayout() {
+        for (const Place& row : places) {
+            QWidget* w = Form1->findChild<QWidget*>(QString::fromLatin1(row.name));
+            ASSERT_NE(w, nullptr) << row.name;
+            if (row.autoSized)
+                EXPECT_EQ(w->pos(), row.rect.topLeft()) << row.name;
+            else
+                EXPECT_EQ(w->geometry(), row.rect) << row.name;
+        }
+    }
+    // Visible controls do not overlap, except those drawn over the
+    // background and the percentage inside its frame.
+    void ExpectNoOverlap() {
+        std::vector<QWidget*> shown;
+        for (QObject* child : Form1->children())
+            if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible() && w != Form1->Image1) shown.push_back(w);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                const bool framed = (shown[i] == Form1->Bevel1 && shown[j] == Form1->Label9);
+                if (framed)
+                    EXPECT_TRUE(shown[i]->geometry().contains(shown[j]->geometry()));
+                else
+                    EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                        << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+            }
+    }
+};
+
+TEST_F(ScaleTest, LayoutScalesAsOne) {
+    ASSERT_TRUE(scaled);
+    StartProgram();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_DOUBLE_EQ(Form1->devicePixelRatioF(), 2.0);
+    EXPECT_EQ(Form1->size(), QSize(580, 372));
+    ExpectLayout();
+    ExpectNoOverlap();
+
+    const QPixmap shot = Form1->grab();
+    EXPECT_DOUBLE_EQ(shot.devicePixelRatio(), 2.0);
+    EXPECT_EQ(shot.size(), QSize(1160, 744));
+    // Tile A and the background land where the layout puts them, in doubled pixels.
+    const QImage image = shot.toImage();
+    const QRgb tile = Form1->Image2->Picture().pixel(25, 25);
+    const QRgb drawn = image.pixel(2 * (17 + 25), 2 * (104 + 25));
+    EXPECT_NEAR(qRed(drawn), qRed(tile), 40);
+    EXPECT_NEAR(qGreen(drawn), qGreen(tile), 40);
+    EXPECT_NEAR(qBlue(drawn), qBlue(tile), 40);
+
+    // The display is 400 x 400 logical pixels here, smaller than the window:
+    // the centred place would be negative and becomes 0.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    if (screen.width() < Form1->Width()) EXPECT_EQ(Form1->Left(), 0);
+    if (screen.height() < Form1->Height()) EXPECT_EQ(Form1->Top(), 0);
+
+    // The result display, too.
+    for (int i = 0; i < 4; ++i) Answer(i != 1);
+    ASSERT_TRUE(TestFinished);
+    ExpectLayout();
+    ExpectNoOverlap();
+}
+
+} // namespace
