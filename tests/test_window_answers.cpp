@@ -182,7 +182,7 @@ class LeftClick : public AnswerTest, public ::testing::WithParamInterface<ClickC
 TEST_P(LeftClick, PressedLookWhileAnsweringThenReleasedLookAndNextQuestion) {
     const ClickCase c = GetParam();
     const bool right = c.position == c.rightAt;
-    StartWithRightAt(c.rightAt);
+    ASSERT_NO_FATAL_FAILURE(StartWithRightAt(c.rightAt));
     Watch(c.position);
 
     Click(Button(c.position));
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Tiles, LeftClick,
                          [](const auto& info) { return info.param.Name(); });
 
 TEST_F(AnswerTest, LooksAreReadAnewAtEveryPressAndRelease) {
-    StartWithRightAt(1);
+    ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
     Click(Form1->Image2);
     ASSERT_EQ(LookAt(1), "Ap.jpg");
     CopyDemoFile("Da.jpg", "Aa.jpg");
@@ -238,7 +238,7 @@ class ClickWithModifiers : public AnswerTest, public ::testing::WithParamInterfa
 
 TEST_P(ClickWithModifiers, AnswersOnce) {
     const ModifierCase c = GetParam();
-    StartWithRightAt(2);
+    ASSERT_NO_FATAL_FAILURE(StartWithRightAt(2));
     Watch(2);
 
     QTest::mouseClick(Window(), Qt::LeftButton, c.modifiers, Form1->Image3->geometry().topLeft() + c.offset);
@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
 class MovedOff : public AnswerTest, public ::testing::WithParamInterface<Route> {};
 
 TEST_P(MovedOff, LeftReleaseElsewhereAnswersNothingAndLoadsTheReleasedLook) {
-    StartWithRightAt(1);
+    ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
     Watch(1);
 
     PressAt(GetParam(), 1, Qt::LeftButton);
@@ -302,7 +302,7 @@ class OtherButton : public AnswerTest, public ::testing::WithParamInterface<Othe
 
 TEST_P(OtherButton, LoadsTheLooksButNeverAnswers) {
     const OtherButtonCase c = GetParam();
-    StartWithRightAt(1);
+    ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
     Watch(1);
 
     PressAt(c.route, 1, c.button);
@@ -342,12 +342,11 @@ INSTANTIATE_TEST_SUITE_P(
 class DoubleClickTest : public AnswerTest, public ::testing::WithParamInterface<Route> {};
 
 TEST_P(DoubleClickTest, AnswersOnceWithItsFirstClick) {
-    StartWithRightAt(1);
+    ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
     Watch(1);
 
     if (GetParam() == Route::Widget) {
         DoubleClick(Form1->Image2);
-        Release(Form1->Image2); // the double click's second release
     } else {
         QTest::mouseDClick(Window(), Qt::LeftButton, {}, CentreOf(Form1->Image2));
     }
@@ -370,7 +369,7 @@ class MarkTime : public AnswerTest, public ::testing::WithParamInterface<bool> {
 
 TEST_P(MarkTime, GoesAwayAtTheFirstTick700msAfterTheClick) {
     const bool right = GetParam();
-    StartWithRightAt(1);
+    ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
     vcl::TImage* mark = right ? Form1->Image7 : Form1->Image8;
     Click(right ? Form1->Image2 : Form1->Image3);
     ASSERT_TRUE(mark->Visible());
@@ -591,7 +590,7 @@ class PressedLookFails : public AnswerTest, public ::testing::WithParamInterface
 TEST_P(PressedLookFails, PressReportsAndArmsNoClickReleaseLoadsTheReleasedLook) {
     const FileCase c = GetParam();
     const Tile& tile = tiles[c.position - 1];
-    StartWithRightAt(c.position);
+    ASSERT_NO_FATAL_FAILURE(StartWithRightAt(c.position));
     if (const auto bytes = c.damage.bytes(tile.pressed))
         WriteFile(tile.pressed, *bytes);
     else
@@ -632,7 +631,7 @@ class ReleasedLookFails : public AnswerTest, public ::testing::WithParamInterfac
 TEST_P(ReleasedLookFails, ClickIsProcessedThenReportedAndThePressedLookStays) {
     const FileCase c = GetParam();
     const Tile& tile = tiles[c.position - 1];
-    StartWithRightAt(c.position);
+    ASSERT_NO_FATAL_FAILURE(StartWithRightAt(c.position));
     if (const auto bytes = c.damage.bytes(tile.released))
         WriteFile(tile.released, *bytes);
     else
@@ -664,7 +663,7 @@ INSTANTIATE_TEST_SUITE_P(
 // number of answers lies outside what the loader lets through does: its
 // rotation names an answer the question has no slot for.
 TEST_F(AnswerTest, FailureInPrepareQuestionComesAfterTheMarkAndSkipsTheReleasedLook) {
-    StartWithRightAt(1);
+    ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
     Tests[2].Count = 5;
     clock.SetTimeOfDay(TimeForStart(5, 5)); // question 2 would start with answer 5
     Watch(1);

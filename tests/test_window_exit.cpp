@@ -42,6 +42,8 @@ const char* Name(State s) {
     return "none of the states";
 }
 
+void PrintTo(State s, std::ostream* os) { *os << Name(s); }
+
 void Settle() {
     // An activation handed from one window to another takes a round trip
     // through the window system's queue.
@@ -203,14 +205,14 @@ constexpr const char* kRequested = "F1 norm,dis F2 top,vis";
 constexpr const char* kRefused = "F1 norm,en F2 top,vis";
 
 // The six steps of the exit sequence, all inside the one event.
-std::vector<std::string> ExitSequence(const char* from) {
+std::vector<std::string> ExitSequence(const char* from, const char* text = "9264") {
     return {
-        At("query", from, "9264", " +allowed"),
-        At("query->1", from, "9264", " +allowed"),
-        At("close1", from, "9264", " +allowed"),
-        At("close1 end, Tests.dat closed,", kRequested, "9264", " +allowed"),
-        At("close2", kRequested, "9264", " +allowed +ended"),
-        At("activate", kQuiz, "9264", " +allowed +ended"),
+        At("query", from, text, " +allowed"),
+        At("query->1", from, text, " +allowed"),
+        At("close1", from, text, " +allowed"),
+        At("close1 end, Tests.dat closed,", kRequested, text, " +allowed"),
+        At("close2", kRequested, text, " +allowed +ended"),
+        At("activate", kQuiz, text, " +allowed +ended"),
     };
 }
 
@@ -291,7 +293,7 @@ TEST_P(ExitStateTable, EventLeadsToNextState) {
     Do(row.event);
 
     EXPECT_EQ(log, row.log);
-    EXPECT_EQ(Name(Classify()), std::string(Name(row.next))) << Describe();
+    EXPECT_EQ(Classify(), row.next) << Describe();
     EXPECT_EQ(EditText(), row.textAfter);
     EXPECT_EQ(Form2->MaskEdit1->displayText().toStdString(), std::string(row.textAfter.size(), '*'));
     // The clock restarts exactly when the main window was activated anew.
@@ -332,7 +334,7 @@ TEST_P(ExitWrongPassword, ChangesNothing) {
     for (Ev confirm : {Ev::Ok, Ev::Enter}) {
         Do(confirm);
         EXPECT_TRUE(log.empty()) << log.front();
-        EXPECT_EQ(Name(Classify()), std::string(Name(State::Requested))) << Describe();
+        EXPECT_EQ(Classify(), State::Requested) << Describe();
         EXPECT_EQ(EditText(), typed);
     }
 }
@@ -601,5 +603,5 @@ TEST_F(ExitTest, ExitPasswordFromSettingsFile) {
     log.clear();
     Do(Ev::Ok);
     EXPECT_EQ(Classify(), State::Ended) << Describe();
-    EXPECT_EQ(log.size(), 6u);
+    EXPECT_EQ(log, ExitSequence(kRequested, "Лето7"));
 }

@@ -212,6 +212,8 @@ struct Grade {
     QColor color;
 };
 
+void PrintTo(const Grade& row, std::ostream* os) { *os << row.right << " of " << row.count; }
+
 const QColor green(0x00, 0x80, 0x00), blue(0x00, 0x00, 0xFF), red(0xFF, 0x00, 0x00);
 
 const Grade grades[] = {
@@ -274,6 +276,8 @@ struct Refused {
     std::string bank; // UTF-8
     const char* report;
 };
+
+void PrintTo(const Refused& row, std::ostream* os) { *os << row.name; }
 
 const Refused refused[] = {
     {"EmptyFile", "", "В файле нет ни одного вопроса."},

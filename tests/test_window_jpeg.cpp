@@ -54,6 +54,8 @@ struct Damage {
     QSize loaded;         // its size then
 };
 
+void PrintTo(const Damage& row, std::ostream* os) { *os << row.name; }
+
 std::string Nothing() { return {}; }
 
 const Damage damages[] = {
@@ -128,6 +130,8 @@ struct Names {
     std::vector<std::string> reports;
     bool loaded;
 };
+
+void PrintTo(const Names& row, std::ostream* os) { *os << row.name; }
 
 class FileNameCaseTest : public WindowTest, public ::testing::WithParamInterface<Names> {};
 

@@ -9,6 +9,9 @@
 #include <QScreen>
 #include <set>
 
+// Sizes in test names and messages as width x height.
+void PrintTo(const QSize& size, std::ostream* os) { *os << size.width() << "x" << size.height(); }
+
 namespace {
 
 QWidget* Control(const char* name) {
@@ -186,6 +189,29 @@ TEST_F(LayoutTest, MouseGoesToTheTopmostVisibleControl) {
         QWidget* w = Form1->childAt(row.at);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->objectName().toStdString(), row.expected) << row.at.x() << "," << row.at.y();
+    }
+}
+
+// Visible controls do not overlap, except those drawn over the background
+// and the percentage inside its frame: at the start and on the result screen.
+TEST_F(LayoutTest, NothingOverlapsUnexpectedly) {
+    StartProgram();
+    for (int stage = 0; stage < 2; ++stage) {
+        SCOPED_TRACE(stage == 0 ? "start" : "result");
+        std::vector<QWidget*> shown;
+        for (QObject* child : Form1->children())
+            if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible() && w != Form1->Image1)
+                shown.push_back(w);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                if (shown[i] == Form1->Bevel1 && shown[j] == Form1->Label9)
+                    EXPECT_TRUE(shown[i]->geometry().contains(shown[j]->geometry()));
+                else
+                    EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                        << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+            }
+        for (int i = 0; i < 4 && stage == 0; ++i) Answer(i != 2);
+        ASSERT_TRUE(TestFinished);
     }
 }
 
@@ -440,6 +466,10 @@ void ExpectQuarters(const QImage& drawn, QSize picture, bool stretched) {
 struct CornerRow {
     QSize picture, box;
 };
+
+void PrintTo(const CornerRow& row, std::ostream* os) {
+    *os << row.picture.width() << "x" << row.picture.height();
+}
 
 class CornerPictureTest : public WindowTest, public ::testing::WithParamInterface<CornerRow> {};
 

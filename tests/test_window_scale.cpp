@@ -79,11 +79,11 @@ TEST_F(ScaleTest, LayoutScalesAsOne) {
     EXPECT_NEAR(qGreen(drawn), qGreen(tile), 40);
     EXPECT_NEAR(qBlue(drawn), qBlue(tile), 40);
 
-    // The display is 400 x 400 logical pixels here, smaller than the window:
-    // the centred place would be negative and becomes 0.
+    // Centred on the display, a negative place becoming 0 (the offscreen
+    // display of 800 x 800 pixels is 400 x 400 here, smaller than the window).
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    if (screen.width() < Form1->Width()) EXPECT_EQ(Form1->Left(), 0);
-    if (screen.height() < Form1->Height()) EXPECT_EQ(Form1->Top(), 0);
+    EXPECT_EQ(Form1->Left(), std::max(0, (screen.width() - Form1->Width()) / 2));
+    EXPECT_EQ(Form1->Top(), std::max(0, (screen.height() - Form1->Height()) / 2));
 
     // The result display, too.
     for (int i = 0; i < 4; ++i) Answer(i != 1);

@@ -155,6 +155,8 @@ struct Failure {
     const char* afterOneSecond; // the clock's text
 };
 
+void PrintTo(const Failure& row, std::ostream* os) { *os << row.name; }
+
 const Failure failures[] = {
     {"Fine", nullptr, nullptr, {}, true, true, true, true, "00:01"},
     // The activation handler stops at opening the bank, after the pictures
@@ -355,6 +357,8 @@ struct Reactivation {
     const char* report;
     const char* afterOneSecond;
 };
+
+void PrintTo(const Reactivation& row, std::ostream* os) { *os << row.name; }
 
 class ReactivationTest : public StartUpTest, public ::testing::WithParamInterface<Reactivation> {};
 

@@ -102,6 +102,7 @@ void WindowTest::DoubleClick(QWidget* w) {
     QTest::mousePress(w, Qt::LeftButton);
     QTest::mouseRelease(w, Qt::LeftButton);
     QTest::mouseDClick(w, Qt::LeftButton);
+    QTest::mouseRelease(w, Qt::LeftButton);
 }
 
 void WindowTest::Key(QWidget* w, Qt::Key key) { QTest::keyClick(w, key); }

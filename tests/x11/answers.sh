@@ -67,6 +67,7 @@ mark_is() {
     esac
 }
 
+question_shown() { shot "$MAIN" "$TMP/q.png" && tile_visible "$TMP/q.png" 1; }
 tile_look() { shot "$MAIN" "$TMP/tile.png" && tile_shows "$TMP/tile.png" "$1" "$2"; }
 tiles_hidden() {
     shot "$MAIN" "$TMP/end.png" || return 1
@@ -79,7 +80,7 @@ tiles_hidden() {
 # number of answers of the next question, 0 after the last one.
 answer() {
     local question=$1 count=$2 want=$3 next=$4 right position k
-    wait_for 10 eval 'shot "$MAIN" "$TMP/q.png" && tile_visible "$TMP/q.png" 1' || fail "question $question not on the screen"
+    wait_for 10 question_shown || fail "question $question not on the screen"
     for ((k = 1; k <= 4; k++)); do
         if [ "$k" -le "$count" ]; then
             tile_visible "$TMP/q.png" "$k" || problem "question $question: tile $k not shown"

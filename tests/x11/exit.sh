@@ -81,12 +81,15 @@ frame_extents "$MAIN" && geometry "$MAIN" &&
     main_x=$((GX - FL)) main_y=$((GY - FT)) main_w=$((GW + FL + FR)) main_h=$((GH + FT + FB))
 wait_for 5 frame_extents "$dialog" || fail "the dialog has no frame"
 geometry "$dialog"
-[ "$GW" -eq 213 ] && [ "$GH" -eq 105 ] || problem "dialog client size ${GW}x$GH, expected 213x105"
+if [ "$GW" -ne 213 ] || [ "$GH" -ne 105 ]; then problem "dialog client size ${GW}x$GH, expected 213x105"; fi
 want_x=$((main_x + (main_w - (GW + FL + FR)) / 2)) want_y=$((main_y + (main_h - (GH + FT + FB)) / 2))
-[ $((GX - FL)) -eq "$want_x" ] && [ $((GY - FT)) -eq "$want_y" ] ||
+if [ $((GX - FL)) -ne "$want_x" ] || [ $((GY - FT)) -ne "$want_y" ]; then
     problem "dialog frame at ($((GX - FL)), $((GY - FT))), expected ($want_x, $want_y)"
-shot "$dialog" "$TMP/dialog.png" && keep_shot "$TMP/dialog.png" exit-dialog.png
-shot root "$TMP/screen-dialog.png" && keep_shot "$TMP/screen-dialog.png" exit-dialog-screen.png
+fi
+if [ $# -lt 3 ]; then
+    shot "$dialog" "$TMP/dialog.png" && keep_shot "$TMP/dialog.png" exit-dialog.png
+    shot root "$TMP/screen-dialog.png" && keep_shot "$TMP/screen-dialog.png" exit-dialog-screen.png
+fi
 
 step "the clock goes on while the dialog is open"
 wait_for 10 clock_shows "$MAIN" 00:03 || problem "the clock stopped: '$(caption "$MAIN")'"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the variables set here are for the test scripts
 # Shared by the real-window tests. Each test gets an X server of its own
 # (Xvfb, display number chosen by the server), a window manager, the program
 # in a temporary quiz folder, and helpers that look at the screen the way a
@@ -151,7 +152,8 @@ x11_setup() {
     PIDS+=($!)
     wait_for 20 grep -q '^[0-9][0-9]*$' "$TMP/display" ||
         fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
-    export DISPLAY=":$(cat "$TMP/display")"
+    DISPLAY=":$(cat "$TMP/display")"
+    export DISPLAY
     step "X server $DISPLAY"
 }
 
@@ -303,12 +305,11 @@ pixel() {
 
 # colour_near "R G B" "R G B" TOLERANCE: every channel within TOLERANCE.
 colour_near() {
-    local a b
-    read -r -a a <<<"$1"
-    read -r -a b <<<"$2"
-    local i d
+    local first second i d
+    read -r -a first <<<"$1"
+    read -r -a second <<<"$2"
     for i in 0 1 2; do
-        d=$((a[i] - b[i]))
+        d=$((first[i] - second[i]))
         [ "${d#-}" -le "$3" ] || return 1
     done
 }

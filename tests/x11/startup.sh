@@ -31,11 +31,12 @@ wait_for 10 clock_shows "$MAIN" 00:03 || problem "caption '$(caption "$MAIN")', 
 
 step "client size, fixed"
 geometry "$MAIN"
-[ "$GW" -eq 580 ] && [ "$GH" -eq 372 ] || fail "client size ${GW}x$GH, expected 580x372"
+if [ "$GW" -ne 580 ] || [ "$GH" -ne 372 ]; then fail "client size ${GW}x$GH, expected 580x372"; fi
 hints=$(xprop -id "$MAIN" WM_NORMAL_HINTS)
-grep -q 'program specified minimum size: 580 by 372' <<<"$hints" &&
-    grep -q 'program specified maximum size: 580 by 372' <<<"$hints" ||
+if ! grep -q 'program specified minimum size: 580 by 372' <<<"$hints" ||
+    ! grep -q 'program specified maximum size: 580 by 372' <<<"$hints"; then
     fail "the window can be resized: $hints"
+fi
 
 step "centred on the screen with its frame"
 wait_for 10 frame_extents "$MAIN" || fail "$wm did not frame the main window"
