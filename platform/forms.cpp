@@ -17,6 +17,13 @@ TForm* lastFocused = nullptr;
 constexpr Qt::WindowFlags baseFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
+// The frame and title bar around a window's client area.
+QMargins frameOf(const QWidget* window) {
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
 } // namespace
 
 TForm* TForm::LastFocused() { return lastFocused; }
@@ -68,11 +75,6 @@ void TForm::place() {
     // Outer size: the client size plus the window's own frame once the window
     // system has framed it, before that a frame like the one the program's
     // other shown windows have.
-    auto frameOf = [](const TForm* form) {
-        const QRect outer = form->frameGeometry(), inner = form->geometry();
-        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
-    };
     if (!windowHandle()) create(); // platforms that frame at once report the frame now
     QMargins frame = frameOf(this);
     if (frame.isNull())
@@ -95,6 +97,7 @@ void TForm::place() {
         y = owner->Top() + (owner->Height() - h) / 2;
     }
     move(std::max(x, 0), std::max(y, 0));
+    placedFrame_ = frame;
 }
 
 void TForm::correctPlacement(int attemptsLeft) {
@@ -104,6 +107,7 @@ void TForm::correctPlacement(int attemptsLeft) {
             if (attemptsLeft > 1) correctPlacement(attemptsLeft - 1);
             return;
         }
+        if (frameOf(this) == placedFrame_) return; // placed with the right frame already
         place();
         placedAt_ = pos();
     });

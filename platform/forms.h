@@ -108,6 +108,7 @@ private:
     bool placed_ = false;
     bool onTopSuspended_ = false;
     QPoint placedAt_;
+    QMargins placedFrame_;
     QWidget* activeControl_ = nullptr;
 };
 

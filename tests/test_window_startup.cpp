@@ -300,9 +300,13 @@ TEST_F(StartUpTest, ClosingAnErrorBoxRunsNoActivation) {
         int buttons = 0;
         bool mainOnTop = true;
     } seen;
+    int attempts = 100; // the box comes up within a few events
     std::function<void()> closeBox = [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return QTimer::singleShot(0, closeBox);
+        if (!box) {
+            if (--attempts > 0) QTimer::singleShot(0, closeBox);
+            return;
+        }
         seen.box = true;
         seen.caption = box->windowTitle().toStdString();
         seen.text = box->text().toStdString();
@@ -310,10 +314,13 @@ TEST_F(StartUpTest, ClosingAnErrorBoxRunsNoActivation) {
         seen.buttons = static_cast<int>(box->buttons().size());
         seen.mainOnTop = Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         box->buttons().front()->click();
+        // Record from here on: an activation would report the missing picture.
+        vcl::Application->SetErrorSink([this](const vcl::AnsiString& text) { errors.push_back(U(text)); });
     };
     QTimer::singleShot(0, closeBox);
     vcl::Dispatch([] { throw vcl::Exception("File not found"); });
-    QCoreApplication::processEvents();
+    while (attempts > 0 && !seen.box) QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the focus returns to the main window
 
     ASSERT_TRUE(seen.box);
     EXPECT_EQ(seen.caption, "Викторикс");
@@ -322,7 +329,11 @@ TEST_F(StartUpTest, ClosingAnErrorBoxRunsNoActivation) {
     EXPECT_EQ(seen.buttons, 1);
     EXPECT_FALSE(seen.mainOnTop) << "the main window gives up its on-top place while the box is open";
     EXPECT_TRUE(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "and takes it back";
+    EXPECT_TRUE(Form1->isActiveWindow()) << "the focus goes back to the window that had it";
+    Form1->activateWindow(); // as a window manager would do it
+    QCoreApplication::processEvents();
     EXPECT_FALSE(Activated());
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(StartUpTest, LeavingTheExitDialogRunsTheActivation) {
