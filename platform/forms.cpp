@@ -17,11 +17,11 @@ TForm* lastFocused = nullptr;
 constexpr Qt::WindowFlags baseFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
-// The frame and title bar around a window's client area.
+// The frame and title bar around a window's client area, as the window system
+// reports it now (QWidget's own frame geometry can lag behind it).
 QMargins frameOf(const QWidget* window) {
-    const QRect outer = window->frameGeometry(), inner = window->geometry();
-    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
 }
 
 } // namespace
@@ -45,37 +45,71 @@ void TForm::SetCaption(const AnsiString& caption) {
 
 void TForm::SetClientSize(int width, int height) { setFixedSize(width, height); }
 
-int TForm::Left() const { return frameGeometry().left(); }
-int TForm::Top() const { return frameGeometry().top(); }
-int TForm::Width() const { return frameGeometry().width(); }
-int TForm::Height() const { return frameGeometry().height(); }
+QRect TForm::outerGeometry() const {
+    if (const QWindow* handle = windowHandle()) return handle->frameGeometry();
+    return frameGeometry();
+}
 
-void TForm::SetPlace(int left, int top) { move(left, top); }
+int TForm::Left() const { return outerGeometry().left(); }
+int TForm::Top() const { return outerGeometry().top(); }
+int TForm::Width() const { return outerGeometry().width(); }
+int TForm::Height() const { return outerGeometry().height(); }
+
+void TForm::SetPlace(int left, int top) {
+    // A shown window is moved by its frame as the window system knows it;
+    // before showing, the widget's own place is the one that counts.
+    // (The client's place is set: a frame position equal to the client's
+    // current place would be taken for no move at all.)
+    QWindow* handle = windowHandle();
+    if (handle && isVisible()) {
+        const QMargins frame = handle->frameMargins();
+        setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), size()));
+    } else {
+        move(left, top);
+    }
+}
 
 void TForm::Show() {
     if (isHidden()) {
         if (OnShow) Dispatch(OnShow); // a failure lets the showing go on
-        if (!placed_) place();
+        const bool first = !placed_;
+        if (first) {
+            placed_ = true;
+            place();
+        }
         applyOnTop();
         QWidget::show();
-        if (!placed_) {
-            placed_ = true;
-            placedAt_ = pos();
-            // The frame's size is known only once the window system has framed
-            // the window: centre again with it, unless the window was moved.
-            if (position_ != TPosition::Designed) correctPlacement(10);
-        }
+        // The frame is known for sure only once the window system has framed
+        // the window: place it again with the real frame then.
+        if (first && position_ != TPosition::Designed) correctPlacement(40);
     }
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
     activateWindow();
     focusEntered();
 }
 
+QPoint TForm::placeFor(const QMargins& frame) const {
+    const int w = width() + frame.left() + frame.right();
+    const int h = height() + frame.top() + frame.bottom();
+    int x = Left(), y = Top();
+    if (position_ == TPosition::ScreenCenter) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        x = (screen.width() - w) / 2;
+        y = (screen.height() - h) / 2;
+    } else if (position_ == TPosition::OwnerFormCenter && Application && Application->MainForm() &&
+               Application->MainForm() != this) {
+        const TForm* owner = Application->MainForm();
+        x = owner->Left() + (owner->Width() - w) / 2;
+        y = owner->Top() + (owner->Height() - h) / 2;
+    }
+    return {std::max(x, 0), std::max(y, 0)};
+}
+
 void TForm::place() {
-    // Outer size: the client size plus the window's own frame once the window
-    // system has framed it, before that a frame like the one the program's
-    // other shown windows have.
-    if (!windowHandle()) create(); // platforms that frame at once report the frame now
+    // Outer size: the client size plus the window's own frame where the
+    // platform knows it before showing, else a frame like the one the
+    // program's other shown windows have.
+    if (!windowHandle()) create();
     QMargins frame = frameOf(this);
     if (frame.isNull())
         for (TForm* form : Application ? Application->Forms() : std::vector<TForm*>{})
@@ -83,33 +117,22 @@ void TForm::place() {
                 frame = frameOf(form);
                 break;
             }
-    const int w = width() + frame.left() + frame.right();
-    const int h = height() + frame.top() + frame.bottom();
-    int x = pos().x(), y = pos().y();
-    if (position_ == TPosition::ScreenCenter) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        x = (screen.width() - w) / 2;
-        y = (screen.height() - h) / 2;
-    } else if (position_ == TPosition::OwnerFormCenter && Application && Application->MainForm() &&
-               Application->MainForm() != this) {
-        TForm* owner = Application->MainForm();
-        x = owner->Left() + (owner->Width() - w) / 2;
-        y = owner->Top() + (owner->Height() - h) / 2;
-    }
-    move(std::max(x, 0), std::max(y, 0));
-    placedFrame_ = frame;
+    const QPoint at = placeFor(frame);
+    SetPlace(at.x(), at.y());
 }
 
 void TForm::correctPlacement(int attemptsLeft) {
     QTimer::singleShot(50, this, [this, attemptsLeft] {
-        if (pos() != placedAt_) return; // moved meanwhile
-        if (frameGeometry() == geometry()) {
-            if (attemptsLeft > 1) correctPlacement(attemptsLeft - 1);
-            return;
+        if (isHidden()) return;
+        const QMargins frame = frameOf(this);
+        if (!frame.isNull()) {
+            const QPoint wanted = placeFor(frame);
+            const QPoint now = outerGeometry().topLeft();
+            if (now == wanted && frame == placedFrame_) return; // done
+            if (now != wanted) SetPlace(wanted.x(), wanted.y());
+            placedFrame_ = frame;
         }
-        if (frameOf(this) == placedFrame_) return; // placed with the right frame already
-        place();
-        placedAt_ = pos();
+        if (attemptsLeft > 1) correctPlacement(attemptsLeft - 1);
     });
 }
 

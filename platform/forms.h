@@ -96,6 +96,8 @@ protected:
 
 private:
     void place();
+    QPoint placeFor(const QMargins& frame) const;
+    QRect outerGeometry() const;
     void correctPlacement(int attemptsLeft);
     void focusEntered();
     void applyOnTop();
@@ -107,7 +109,6 @@ private:
     bool keyPreview_ = false;
     bool placed_ = false;
     bool onTopSuspended_ = false;
-    QPoint placedAt_;
     QMargins placedFrame_;
     QWidget* activeControl_ = nullptr;
 };

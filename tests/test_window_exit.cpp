@@ -3,6 +3,8 @@
 // nested inside one event recorded in the order they run.
 #include "window_fixture.h"
 
+#include <QWindow>
+
 #include "platform/secret.h"
 
 #include <QApplication>
@@ -500,7 +502,7 @@ TEST_P(ExitPlacement, FirstShowingCentresOverMainWindow) {
     const Placement& p = GetParam();
     Start();
     if (p.mainAt) {
-        Form1->SetPlace(p.mainAt->x(), p.mainAt->y());
+        Form1->windowHandle()->setFramePosition(*p.mainAt); // dragged there by the user
         ASSERT_EQ(QPoint(Form1->Left(), Form1->Top()), *p.mainAt);
     }
     Act(p.wayIn);

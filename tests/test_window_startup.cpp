@@ -43,7 +43,7 @@ protected:
             show.question = Utf8(Form1->Label7->Caption());
             show.backgroundLoaded = !Form1->Image1->Picture().isNull();
             show.dialogExisted = Form2 != nullptr;
-            show.place = Form1->pos();
+            show.place = QPoint(Form1->Left(), Form1->Top());
         }
         if (event->type() == QEvent::Paint && !firstPaintWithPictures.seen &&
             !Form1->Image1->Picture().isNull()) {
@@ -119,7 +119,7 @@ TEST_F(StartUpTest, QuestionOneIsOnTheWindowBeforeItAppears) {
     EXPECT_EQ(probe.show.question, "Какого цвета снег?");
     EXPECT_FALSE(probe.show.backgroundLoaded) << "the activation handler runs after the show handler";
     EXPECT_FALSE(probe.show.dialogExisted);
-    EXPECT_EQ(probe.show.place, Form1->pos()) << "centred before it appears";
+    EXPECT_EQ(probe.show.place, QPoint(Form1->Left(), Form1->Top())) << "centred before it appears";
     // The activation handler's immediate repaint shows the fresh pictures,
     // still before the exit dialog is created.
     ASSERT_TRUE(probe.firstPaintWithPictures.seen);
@@ -255,7 +255,7 @@ TEST_F(StartUpTest, LaterShowingNeitherReloadsNorRestarts) {
     EXPECT_EQ(QuestionNo, 3);
     EXPECT_EQ(RightCount, 1);
     EXPECT_EQ(QuestionCount, 4);
-    EXPECT_EQ(Form1->pos(), QPoint(5, 7)) << "centred at the first showing only";
+    EXPECT_EQ(QPoint(Form1->Left(), Form1->Top()), QPoint(5, 7)) << "centred at the first showing only";
 }
 
 TEST_F(StartUpTest, ComingBackFromAnotherProgramRunsNoActivation) {
@@ -332,6 +332,7 @@ TEST_F(StartUpTest, ClosingAnErrorBoxRunsNoActivation) {
     EXPECT_TRUE(Form1->isActiveWindow()) << "the focus goes back to the window that had it";
     Form1->activateWindow(); // as a window manager would do it
     QCoreApplication::processEvents();
+    ASSERT_TRUE(Form1->isActiveWindow());
     EXPECT_FALSE(Activated());
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
