@@ -119,18 +119,18 @@ void TForm::place() {
             }
     const QPoint at = placeFor(frame);
     SetPlace(at.x(), at.y());
+    placedClient_ = geometry().topLeft();
 }
 
 void TForm::correctPlacement(int attemptsLeft) {
     QTimer::singleShot(50, this, [this, attemptsLeft] {
-        if (isHidden()) return;
+        if (isHidden() || geometry().topLeft() != placedClient_) return; // moved by the user
         const QMargins frame = frameOf(this);
         if (!frame.isNull()) {
             const QPoint wanted = placeFor(frame);
-            const QPoint now = outerGeometry().topLeft();
-            if (now == wanted && frame == placedFrame_) return; // done
-            if (now != wanted) SetPlace(wanted.x(), wanted.y());
-            placedFrame_ = frame;
+            if (outerGeometry().topLeft() == wanted) return;
+            SetPlace(wanted.x(), wanted.y());
+            placedClient_ = geometry().topLeft();
         }
         if (attemptsLeft > 1) correctPlacement(attemptsLeft - 1);
     });

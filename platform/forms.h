@@ -109,7 +109,7 @@ private:
     bool keyPreview_ = false;
     bool placed_ = false;
     bool onTopSuspended_ = false;
-    QMargins placedFrame_;
+    QPoint placedClient_; // where the first placement put the client area
     QWidget* activeControl_ = nullptr;
 };
 

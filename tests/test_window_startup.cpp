@@ -43,7 +43,7 @@ protected:
             show.question = Utf8(Form1->Label7->Caption());
             show.backgroundLoaded = !Form1->Image1->Picture().isNull();
             show.dialogExisted = Form2 != nullptr;
-            show.place = QPoint(Form1->Left(), Form1->Top());
+            show.place = Form1->pos(); // not yet shown: the place it will appear at
         }
         if (event->type() == QEvent::Paint && !firstPaintWithPictures.seen &&
             !Form1->Image1->Picture().isNull()) {
