@@ -122,6 +122,9 @@ void TApplication::ShowErrorText(const AnsiString& message) {
     --errorBoxes_;
     for (const QPointer<TForm>& form : suspended)
         if (form) form->SuspendOnTop(false);
+    // The keyboard goes back to the window that had it.
+    if (TForm* form = TForm::LastFocused(); form && form->Visible() && form->Enabled())
+        form->activateWindow();
 }
 
 void TApplication::onCommitData(QSessionManager& manager) {

@@ -30,8 +30,8 @@ public:
     } show;
     struct AtPaint {
         bool seen = false;
-        bool dialogExisted = true;
-    } firstPaintWithPictures;
+        bool picturesLoaded = false;
+    } firstPaint;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
@@ -45,10 +45,10 @@ protected:
             show.dialogExisted = Form2 != nullptr;
             show.place = Form1->pos(); // not yet shown: the place it will appear at
         }
-        if (event->type() == QEvent::Paint && !firstPaintWithPictures.seen &&
-            !Form1->Image1->Picture().isNull()) {
-            firstPaintWithPictures.seen = true;
-            firstPaintWithPictures.dialogExisted = Form2 != nullptr;
+        if (event->type() == QEvent::Paint && !firstPaint.seen) {
+            firstPaint.seen = true;
+            firstPaint.picturesLoaded =
+                !Form1->Image1->Picture().isNull() && !Form1->Image6->Picture().isNull();
         }
         return false;
     }
@@ -120,10 +120,11 @@ TEST_F(StartUpTest, QuestionOneIsOnTheWindowBeforeItAppears) {
     EXPECT_FALSE(probe.show.backgroundLoaded) << "the activation handler runs after the show handler";
     EXPECT_FALSE(probe.show.dialogExisted);
     EXPECT_EQ(probe.show.place, QPoint(Form1->Left(), Form1->Top())) << "centred before it appears";
-    // The activation handler's immediate repaint shows the fresh pictures,
-    // still before the exit dialog is created.
-    ASSERT_TRUE(probe.firstPaintWithPictures.seen);
-    EXPECT_FALSE(probe.firstPaintWithPictures.dialogExisted);
+    // A person never sees the window without its pictures: the activation
+    // handler has loaded them before the window is first painted.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(probe.firstPaint.seen);
+    EXPECT_TRUE(probe.firstPaint.picturesLoaded);
 }
 
 TEST_F(StartUpTest, ExitDialogDoesNotExistDuringTheFirstShowing) {
