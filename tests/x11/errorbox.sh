@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# An error box under a real window manager: with the corner picture 12.jpg
+# missing, the box comes up at start-up over the quiz window, which gives up
+# its always-on-top place meanwhile; the clock goes on, a click on the quiz
+# window does nothing, and after Enter the window is on top and active again,
+# takes the keyboard and answers clicks, with no second box.
+#   errorbox.sh PROGRAM DEMO_DIR
+source "$(dirname "$0")/lib.sh"
+
+x11_setup "$1"
+quiz_folder "$2"
+rm "$QUIZ/12.jpg"
+start_wm openbox
+write_bank "$QUIZ/Tests.dat" <<'EOF'
+2
+Сколько будет 2+2?
+2
+Четыре
+Пять
+
+Какого цвета снег?
+2
+Белого
+Чёрного
+
+EOF
+start_program
+
+# The box is captioned with the bare title; the main window never is (first
+# "Викторикс " with a blank, then the clock after the title's blanks).
+error_box_window() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '^Викторикс$' 2>/dev/null); do
+        if caption_is "$id" "Викторикс" && is_viewable "$id"; then echo "$id"; return 0; fi
+    done
+    return 1
+}
+error_box_shown() { error_box_window >/dev/null; }
+no_error_box() { ! error_box_window >/dev/null; }
+
+# The search in start_program may have caught the box first.
+main_window() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '^Викторикс' 2>/dev/null); do
+        if ! caption_is "$id" "Викторикс"; then MAIN=$id; return 0; fi
+    done
+    return 1
+}
+wait_for 10 main_window || fail "no main window beside the error box"
+
+active_is() { [ "$(xprop -root -notype _NET_ACTIVE_WINDOW | awk '{ print $NF }')" = "$(printf '0x%x' "$1")" ]; }
+
+# seconds_shown: the seconds of the clock in the main window's caption. The
+# activation stopped before setting the minutes, so the clock reads 0:SS.
+seconds_shown() {
+    local text
+    text=$(caption "$MAIN")
+    [[ $text =~ ^"$TITLE_TEXT"0:([0-5][0-9])$ ]] || return 1
+    echo "$((10#${BASH_REMATCH[1]}))"
+}
+clock_at() { clock_shows "$MAIN" "$(printf '0:%02d' "$1")"; }
+
+step "the error box comes up"
+wait_for 10 error_box_shown || fail "no error box captioned 'Викторикс' ($(wmctrl -l | tr '\n' ' '))"
+box=$(error_box_window)
+[ "$box" != "$MAIN" ] || fail "the error box and the main window are one window"
+step "error box $box"
+is_viewable "$MAIN" || problem "the main window is not shown beside the error box"
+
+step "the main window gives up its on-top place, the box lies above it"
+wait_for 5 not_on_top "$MAIN" || problem "the main window stays on top: $(net_wm_state "$MAIN")"
+wait_for 5 stacked_above "$box" "$MAIN" || problem "the box is below the main window: $(stacking | tr '\n' ' ')"
+wait_for 5 focused_is "$box" || problem "the box has no keyboard focus"
+
+step "the box is seen on the screen"
+wait_for 5 frame_extents "$box" || fail "openbox did not frame the box"
+geometry "$box"
+box_x=$((GX - FL)) box_y=$((GY - FT)) box_w=$((GW + FL + FR)) box_h=$((GH + FT + FB))
+box_cx=$GX box_cy=$GY box_cw=$GW box_ch=$GH
+shot root "$TMP/with-box.png" || fail "no screenshot"
+keep_shot "$TMP/with-box.png" errorbox.png
+red=$(count_colour "$TMP/with-box.png" "$box_cx" "$box_cy" "$box_cw" "$box_ch" '#FF0000')
+[ "$red" -ge 200 ] || problem "no red stop icon in the box on the screen ($red red pixels)"
+
+step "the clock goes on while the box is open"
+wait_for 5 seconds_shown >/dev/null || fail "caption '$(caption "$MAIN")', expected the title, 101 blanks and 0:SS"
+seconds=$(seconds_shown)
+wait_for 5 clock_at $((seconds + 1)) || problem "the clock stopped at '$(caption "$MAIN")'"
+wait_for 5 clock_at $((seconds + 2)) || problem "the clock stopped at '$(caption "$MAIN")'"
+error_box_shown || fail "the box went away by itself"
+
+step "a click on tile A does nothing while the box is open"
+shot "$MAIN" "$TMP/before-click.png" || fail "no screenshot"
+xdotool mousemove --window "$MAIN" $((TILE_X + 25)) $((TILE_Y[1] + 25)) click 1
+unchanged() {
+    shot "$MAIN" "$TMP/after-click.png" &&
+        [ "$(differing_pixels "$TMP/after-click.png" 0 0 580 372 "$TMP/before-click.png" 0 0)" -le 3 ]
+}
+holds_for 1.5 unchanged || problem "the main window changed after a click while the box is open"
+error_box_shown || fail "the click closed the box"
+not_on_top "$MAIN" || problem "the main window took the on-top place back while the box is open"
+stacked_above "$box" "$MAIN" || problem "the click brought the main window over the box: $(stacking | tr '\n' ' ')"
+
+step "Enter closes the box"
+wait_for 5 focused_is "$box" || fail "the box has no keyboard focus for Enter"
+xdotool key Return
+wait_for 5 no_error_box || fail "the box is still shown after Enter"
+process_running "$PROGRAM_PID" || fail "the program ended"
+
+step "the main window is on top and active again"
+wait_for 5 on_top "$MAIN" || problem "no _NET_WM_STATE_ABOVE after the box: $(net_wm_state "$MAIN")"
+wait_for 5 active_is "$MAIN" || problem "the main window is not the active window: $(xprop -root _NET_ACTIVE_WINDOW)"
+wait_for 5 focused_is "$MAIN" || problem "the main window has no keyboard focus"
+holds_for 1.5 no_error_box || problem "a second error box came up after the first was closed"
+
+step "the box was seen: its place shows the main window now"
+shot root "$TMP/after-box.png" || fail "no screenshot"
+seen=$(differing_pixels "$TMP/with-box.png" "$box_x" "$box_y" "$box_w" "$box_h" "$TMP/after-box.png" "$box_x" "$box_y")
+[ "$seen" -ge $((box_w * box_h / 10)) ] ||
+    problem "the box's place looked the same with and without the box ($seen of $((box_w * box_h)) pixels differ)"
+
+step "clicks reach the main window again: tile A answers question 1"
+shot "$MAIN" "$TMP/before-answer.png" || fail "no screenshot"
+xdotool mousemove --window "$MAIN" $((TILE_X + 25)) $((TILE_Y[1] + 25)) click 1
+progress_changed() {
+    shot "$MAIN" "$TMP/after-answer.png" &&
+        [ "$(differing_pixels "$TMP/after-answer.png" 185 11 150 20 "$TMP/before-answer.png" 185 11)" -ge 20 ]
+}
+wait_for 5 progress_changed || problem "a click on tile A did not go on to question 2"
+
+step "Esc on the main window brings the exit dialog"
+xdotool key Escape
+wait_for 5 dialog_shown || fail "Esc brought no window titled '$DIALOG_TITLE'"
+dialog=$(dialog_window)
+wait_for 5 focused_is "$dialog" || fail "the dialog has no keyboard focus"
+xdotool type --delay 30 9264
+xdotool key Return
+expect_exit 1
+finish
