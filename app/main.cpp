@@ -19,10 +19,15 @@ int main(int argc, char** argv) {
     vcl::Application->Initialize();
     vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
     vcl::Application->SetIcon(QIcon(":/assets/Icon.png"));
-    ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
-
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(Form2);
+    try {
+        ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
+        vcl::Application->CreateForm(Form1);
+        vcl::Application->CreateForm(Form2);
+    } catch (const std::exception& error) {
+        // Without both windows there is no quiz to run: say why and stop.
+        vcl::Application->ShowException(error);
+        return 1;
+    }
     if (!ExitPassword.Problem().empty()) vcl::Application->ShowErrorText(ExitPassword.Problem());
     return vcl::Application->Run();
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <algorithm>
+#include <limits>
 
 namespace vcl {
 
@@ -291,6 +292,7 @@ TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {
     style->setParent(this);
     setStyle(style);
     setEchoMode(QLineEdit::Password);
+    setMaxLength(std::numeric_limits<int>::max()); // no length limit of its own
     setContextMenuPolicy(Qt::NoContextMenu);
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::white);

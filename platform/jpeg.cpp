@@ -89,9 +89,13 @@ QImage DecodeJpeg(const unsigned char* data, std::size_t size) {
 
 QImage LoadJpegFile(const std::string& name) {
     const std::string path = ResolveFileName(name);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, so that a pipe or a device of that name cannot hang
+    // the program; only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : -1;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         if (fd >= 0) ::close(fd);
         throw EPictureError("Cannot open file " + name);
     }

@@ -65,14 +65,18 @@ void TextFile::Reset() {
 
     const std::string path = ResolveFileName(name_);
     int fd;
+    // Opened without blocking, so that a pipe or a device of that name cannot
+    // hang the program; only a regular file is read.
     do
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) raiseErrno(errno);
     try {
         struct stat st;
         if (::fstat(fd, &st) != 0) raiseErrno(errno);
-        if (S_ISDIR(st.st_mode)) throw EInOutError(ioAccessDenied);
+        if (!S_ISREG(st.st_mode)) throw EInOutError(ioAccessDenied);
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) raiseErrno(errno);
         lockForReading(fd);
     } catch (...) {
         ::close(fd);

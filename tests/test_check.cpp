@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -103,16 +105,17 @@ TEST(Checker, FailedLoadsListTheQuestionsReadBefore) {
         const char* name;
         std::string bytes;
         int questionCount;
-        int questionsRead;
+        int questionsRead; // the last one begun when reading failed, if any
+        const char* begun;
         const char* error;
     } cases[] = {
-        {"fewer blocks than announced", crlf({"3", "Q1", "2", "a", "b", ""}), 3, 1,
+        {"fewer blocks than announced", crlf({"3", "Q1", "2", "a", "b", ""}), 3, 2, "",
          "'' is not a valid integer value"},
         {"bad count in question 2",
-         crlf({"2", "Q1", "4", "a", "b", "c", "d", "", "Q2", "9", "a", ""}), 2, 1,
+         crlf({"2", "Q1", "4", "a", "b", "c", "d", "", "Q2", "9", "a", ""}), 2, 2, "Q2",
          "У вопроса 2 указано число ответов «9», а их может быть 2, 3 или 4"},
-        {"empty bank", "", 0, 0, "В файле нет ни одного вопроса"},
-        {"byte-order mark", Bom + "1\r\n", 0, 0, "Invalid numeric input"},
+        {"empty bank", "", 0, 0, nullptr, "В файле нет ни одного вопроса"},
+        {"byte-order mark", Bom + "1\r\n", 0, 0, nullptr, "Invalid numeric input"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -122,7 +125,30 @@ TEST(Checker, FailedLoadsListTheQuestionsReadBefore) {
         const QJsonObject o = jsonOf(run);
         EXPECT_EQ(o["error"].toString(), u(c.error));
         EXPECT_EQ(o["questionCount"].toInt(), c.questionCount);
-        EXPECT_EQ(o["questions"].toArray().size(), c.questionsRead);
+        const QJsonArray questions = o["questions"].toArray();
+        ASSERT_EQ(questions.size(), c.questionsRead);
+        if (c.begun) {
+            const QJsonObject last = questions.last().toObject();
+            EXPECT_EQ(last["question"].toString(), u(c.begun));
+            EXPECT_EQ(last["count"].toInt(), 0);
+            EXPECT_EQ(last["answers"].toArray(), QJsonArray());
+        }
+    }
+}
+
+// A pipe or a device in the bank's place is refused at once instead of
+// blocking or reading for ever.
+TEST(Checker, PipesAndDevicesAreRefused) {
+    TempDir dir;
+    const std::string fifo = (dir.Path() / "Tests.dat").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string zero = (dir.Path() / "zero.dat").string();
+    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const std::string& file : {fifo, zero}) {
+        SCOPED_TRACE(file);
+        const Output run = check(dir.Path().string(), {"--json", file});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(jsonOf(run)["error"].toString(), "File access denied");
     }
 }
 

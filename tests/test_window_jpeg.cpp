@@ -3,6 +3,8 @@
 // anew, and how file names that differ only in letter case are found.
 #include "window_fixture.h"
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <filesystem>
 
@@ -49,7 +51,7 @@ std::string JunkBeforeAMarker() {
 struct Damage {
     const char* name;
     std::string (*bytes)(); // the content of "Ca.jpg"; see kind for other cases
-    enum { File, Missing, Folder } kind;
+    enum { File, Missing, Folder, Pipe } kind;
     const char* report;   // nullptr: the picture loads
     QSize loaded;         // its size then
 };
@@ -65,6 +67,8 @@ const Damage damages[] = {
     {"TrailingBytes", [] { return Valid() + "trailing bytes"; }, Damage::File, nullptr, {40, 30}},
     {"Missing", Nothing, Damage::Missing, "Cannot open file Ca.jpg.", {}},
     {"Folder", Nothing, Damage::Folder, "Cannot open file Ca.jpg.", {}},
+    // Refused at once: opening a pipe for reading would wait for a writer.
+    {"Pipe", Nothing, Damage::Pipe, "Cannot open file Ca.jpg.", {}},
     {"Empty", Nothing, Damage::File, "JPEG error #42.", {}},
     {"NotAJpeg", [] { return std::string("This is no picture at all."); }, Damage::File, "JPEG error #53.", {}},
     {"Png", [] { return Encode(Picture({8, 8}), "PNG"); }, Damage::File, "JPEG error #53.", {}},
@@ -83,6 +87,9 @@ TEST_P(JpegTest, LoadIntoThePictureBox) {
     RemoveFile("Ca.jpg");
     if (row.kind == Damage::File) WriteFile("Ca.jpg", row.bytes());
     if (row.kind == Damage::Folder) std::filesystem::create_directory(Folder() + "/Ca.jpg");
+    if (row.kind == Damage::Pipe) {
+        ASSERT_EQ(mkfifo((Folder() + "/Ca.jpg").c_str(), 0644), 0);
+    }
     StartProgram();
     ASSERT_TRUE(errors.empty()) << errors.front();
     vcl::TImage* box = Form1->Image4;

@@ -35,6 +35,7 @@ struct Report {
     long errorLine = 0;               // line where reading stopped; 0: not opened
     bool errorAtEnd = false;          // the file was already read to its end
     int filled = 0;                   // entries the loader filled
+    bool partial = false;             // the entry after them was begun when reading failed
     QStringList warnings;
 };
 
@@ -147,13 +148,16 @@ Report check(const std::string& fileName) {
     while (report.filled < QuestionCount && report.filled < MaxQuestions &&
            Tests[report.filled + 1].Count != 0)
         ++report.filled;
+    // A failure inside a block leaves that entry begun: its question is read.
+    report.partial = report.error && report.opened && report.filled < QuestionCount &&
+                     QuestionCount <= MaxQuestions;
 
     try {
         if (report.error && TestFile.IsOpen()) {
             report.errorLine = TestFile.LastReadLine();
             report.errorAtEnd = TestFile.AtEnd();
         }
-        checkBytes(report.file, report.warnings);
+        if (report.opened) checkBytes(report.file, report.warnings);
         checkTexts(report.filled, report.warnings);
         if (!report.error) checkRest(report.warnings);
     } catch (const std::exception& e) {
@@ -173,6 +177,12 @@ QByteArray json(const Report& report) {
         questions.append(QJsonObject{{"question", vcl::FromAnsi(test.Question)},
                                      {"count", test.Count},
                                      {"answers", answers}});
+    }
+    if (report.partial) {
+        const Test& test = Tests[report.filled + 1];
+        questions.append(QJsonObject{{"question", vcl::FromAnsi(test.Question)},
+                                     {"count", test.Count},
+                                     {"answers", QJsonArray()}});
     }
     const QJsonObject root{
         {"file", QFile::decodeName(report.file.c_str())},
@@ -195,6 +205,10 @@ QByteArray text(const Report& report) {
             out += (k == 1 ? tr8("   + %1   (верный ответ)\n") : tr8("   - %1\n"))
                        .arg(vcl::FromAnsi(test.Answer[k]));
     }
+    if (report.partial)
+        out += tr8("\n%1. %2\n   (на этом вопросе чтение остановилось)\n")
+                   .arg(report.filled + 1)
+                   .arg(vcl::FromAnsi(Tests[report.filled + 1].Question));
     out += '\n';
     if (report.error) {
         out += tr8("Ошибка: программа покажет сообщение «%1»\n")

@@ -227,7 +227,8 @@ void TForm1::Image5Click(TObject*) { AnswerClick(4); }
 
 void TForm1::AnswerClick(int position) {
     // Nothing to answer before a quiz has started (the bank did not load) or
-    // once it has ended.
+    // once it has ended (the tiles are hidden then; this keeps it so for any
+    // click that still arrives).
     if (!QuizStarted() || TestFinished) return;
     if (AnswerOrder[position] == 1) {
         RightCount = static_cast<std::uint8_t>(RightCount + 1);
@@ -272,7 +273,7 @@ void RequestExit() {
 }
 
 void TForm1::SpeedButton3Click(TObject*) {
-    if (!Form2) return; // start-up has not finished
+    if (!Form2) return; // start-up has not finished: no dialog yet to ask with
     SetFormStyle(fsNormal);
     Form2->SetFormStyle(fsStayOnTop);
     RequestExit();
