@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
 #ifdef VIKTORIKS_TEST_BUILD
     // The test build reads the exit password from a file the tests provide,
     // never the machine's own setting.
-    if (const char* file = std::getenv("VIKTORIKS_TEST_SETTINGS_FILE")) vcl::SetExitPasswordFile(file);
+    if (const char* file = std::getenv("VIKTORIKS_TEST_SETTINGS_FILE"))
+        vcl::SetExitPasswordFile(file);
 #endif
     vcl::Application->Initialize();
     vcl::Application->SetTitle(vcl::Ansi("Викторикс"));

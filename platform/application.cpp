@@ -62,7 +62,8 @@ void TApplication::Initialize() {
     QFont::insertSubstitutions("Arial", {"Liberation Sans", "DejaVu Sans"});
     QFont::insertSubstitutions("Arial Narrow", {"Liberation Sans Narrow", "Liberation Sans"});
     QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "DejaVu Serif"});
-    QFont::insertSubstitutions("Bookman Old Style", {"URW Bookman", "URW Bookman L", "Liberation Serif"});
+    QFont::insertSubstitutions("Bookman Old Style",
+                               {"URW Bookman", "URW Bookman L", "Liberation Serif"});
     qt_->setQuitOnLastWindowClosed(false);
 }
 
@@ -72,7 +73,9 @@ void TApplication::SetTitle(const AnsiString& title) {
     qt_->setApplicationName(FromAnsi(title));
 }
 
-void TApplication::SetIcon(const QIcon& icon) { qt_->setWindowIcon(icon); }
+void TApplication::SetIcon(const QIcon& icon) {
+    qt_->setWindowIcon(icon);
+}
 
 void TApplication::adopt(TForm* form) {
     forms_.push_back(form);

@@ -38,8 +38,12 @@ Clock* current = nullptr;
 
 } // namespace
 
-Clock& CurrentClock() { return current ? *current : systemClock; }
-void SetClock(Clock* clock) { current = clock; }
+Clock& CurrentClock() {
+    return current ? *current : systemClock;
+}
+void SetClock(Clock* clock) {
+    current = clock;
+}
 
 struct ManualClock::Source final : TimerSource {
     Source(ManualClock* owner, std::function<void()> tick) : owner(owner), tick(std::move(tick)) {
@@ -67,16 +71,21 @@ struct ManualClock::Source final : TimerSource {
 ManualClock::ManualClock() = default;
 
 ManualClock::~ManualClock() {
-    for (Source* s : sources_) s->owner = nullptr;
+    for (Source* s : sources_)
+        s->owner = nullptr;
 }
 
-std::uint32_t ManualClock::MillisecondsSinceMidnightUtc() { return timeOfDay_; }
+std::uint32_t ManualClock::MillisecondsSinceMidnightUtc() {
+    return timeOfDay_;
+}
 
 std::unique_ptr<TimerSource> ManualClock::CreateTimerSource(std::function<void()> tick) {
     return std::make_unique<Source>(this, std::move(tick));
 }
 
-void ManualClock::SetTimeOfDay(std::uint32_t ms) { timeOfDay_ = ms % 86'400'000u; }
+void ManualClock::SetTimeOfDay(std::uint32_t ms) {
+    timeOfDay_ = ms % 86'400'000u;
+}
 
 void ManualClock::Advance(std::int64_t ms) {
     const std::int64_t end = now_ + ms;
@@ -115,7 +124,9 @@ void ManualClock::Stall(std::int64_t ms) {
 
 std::uint32_t RandSeed = 0;
 
-void Randomize() { RandSeed = CurrentClock().MillisecondsSinceMidnightUtc(); }
+void Randomize() {
+    RandSeed = CurrentClock().MillisecondsSinceMidnightUtc();
+}
 
 std::uint32_t Random(std::uint32_t range) {
     RandSeed = RandSeed * 134775813u + 1u;

@@ -119,9 +119,12 @@ namespace {
 
 TMouseButton buttonOf(const QMouseEvent* event) {
     switch (event->button()) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
     }
 }
 
@@ -146,13 +149,18 @@ void TImage::press(QMouseEvent* event, bool doubleClick) {
     if (left) clickArmed_ = false;
     const QPoint p = event->position().toPoint();
     const bool ok = Dispatch([&] {
-        if (OnMouseDown) OnMouseDown(this, buttonOf(event), shiftOf(event, doubleClick), p.x(), p.y());
+        if (OnMouseDown)
+            OnMouseDown(this, buttonOf(event), shiftOf(event, doubleClick), p.x(), p.y());
     });
     if (left && ok && !doubleClick) clickArmed_ = true;
 }
 
-void TImage::mousePressEvent(QMouseEvent* event) { press(event, false); }
-void TImage::mouseDoubleClickEvent(QMouseEvent* event) { press(event, true); }
+void TImage::mousePressEvent(QMouseEvent* event) {
+    press(event, false);
+}
+void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    press(event, true);
+}
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
@@ -299,8 +307,12 @@ TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {
     setPalette(p);
 }
 
-AnsiString TMaskEdit::Text() const { return ToAnsi(text()); }
-void TMaskEdit::SetText(const AnsiString& text) { setText(FromAnsi(text)); }
+AnsiString TMaskEdit::Text() const {
+    return ToAnsi(text());
+}
+void TMaskEdit::SetText(const AnsiString& text) {
+    setText(FromAnsi(text));
+}
 
 void TMaskEdit::SetFont(const TFont& font) {
     setFont(font.ToQt());

@@ -35,7 +35,9 @@ class TControl : public QWidget {
     Q_OBJECT
 public:
     explicit TControl(QWidget* parent);
-    void SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
+    void SetBounds(int left, int top, int width, int height) {
+        setGeometry(left, top, width, height);
+    }
     // Setting the visibility a control already has changes nothing.
     void SetVisible(bool visible);
     void Show() { SetVisible(true); }
@@ -59,7 +61,10 @@ public:
     void SetFontColor(const QColor& color);
     QColor FontColor() const { return color_; }
     void SetAutoSize(bool autoSize);
-    void SetWordWrap(bool wrap) { wordWrap_ = wrap; update(); }
+    void SetWordWrap(bool wrap) {
+        wordWrap_ = wrap;
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -93,10 +98,13 @@ public:
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return picture_; }
     void SetAutoSize(bool autoSize) { autoSize_ = autoSize; }
-    void SetStretch(bool stretch) { stretch_ = stretch; update(); }
+    void SetStretch(bool stretch) {
+        stretch_ = stretch;
+        update();
+    }
     void SetConstraints(int minWidth, int minHeight, int maxWidth, int maxHeight);
 
-    std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>
+    std::function<void(TObject*sender, TMouseButton button, TShiftState shift, int x, int y)>
         OnMouseDown, OnMouseUp;
     std::function<void(TObject* sender)> OnClick;
 

@@ -14,8 +14,7 @@ namespace {
 TForm* lastFocused = nullptr;
 
 // A title bar with the caption only: no system menu, no buttons.
-constexpr Qt::WindowFlags baseFlags =
-    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+constexpr Qt::WindowFlags baseFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 // The frame and title bar around a window's client area, as the window system
 // reports it now (QWidget's own frame geometry can lag behind it).
@@ -26,7 +25,9 @@ QMargins frameOf(const QWidget* window) {
 
 } // namespace
 
-TForm* TForm::LastFocused() { return lastFocused; }
+TForm* TForm::LastFocused() {
+    return lastFocused;
+}
 
 TForm::TForm() : QWidget(nullptr, baseFlags) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -43,17 +44,27 @@ void TForm::SetCaption(const AnsiString& caption) {
     setWindowTitle(FromAnsi(caption));
 }
 
-void TForm::SetClientSize(int width, int height) { setFixedSize(width, height); }
+void TForm::SetClientSize(int width, int height) {
+    setFixedSize(width, height);
+}
 
 QRect TForm::outerGeometry() const {
     if (const QWindow* handle = windowHandle()) return handle->frameGeometry();
     return frameGeometry();
 }
 
-int TForm::Left() const { return outerGeometry().left(); }
-int TForm::Top() const { return outerGeometry().top(); }
-int TForm::Width() const { return outerGeometry().width(); }
-int TForm::Height() const { return outerGeometry().height(); }
+int TForm::Left() const {
+    return outerGeometry().left();
+}
+int TForm::Top() const {
+    return outerGeometry().top();
+}
+int TForm::Width() const {
+    return outerGeometry().width();
+}
+int TForm::Height() const {
+    return outerGeometry().height();
+}
 
 void TForm::SetPlace(int left, int top) {
     // A shown window is moved by its frame as the window system knows it;
@@ -195,11 +206,14 @@ void TForm::applyOnTop() {
     if (QWindow* window = windowHandle()) window->setFlags(flags);
 }
 
-void TForm::Repaint() { repaint(); }
+void TForm::Repaint() {
+    repaint();
+}
 
 void TForm::focusEntered() {
     if (!isEnabled() || isHidden()) return;
-    if (activeControl_ && activeControl_->isVisible()) activeControl_->setFocus(Qt::ActiveWindowFocusReason);
+    if (activeControl_ && activeControl_->isVisible())
+        activeControl_->setFocus(Qt::ActiveWindowFocusReason);
     if (lastFocused == this) return;
     lastFocused = this;
     if (OnActivate) Dispatch(OnActivate);
@@ -230,12 +244,17 @@ void TForm::closeEvent(QCloseEvent* event) {
 
 char TForm::KeyChar(const QKeyEvent* event) {
     switch (event->key()) {
-    case Qt::Key_Escape: return 27;
+    case Qt::Key_Escape:
+        return 27;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    default: break;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    default:
+        break;
     }
     const QString text = event->text();
     if (text.isEmpty() || text.at(0).isNull()) return 0;

@@ -61,8 +61,8 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
-    bool fill();            // reads the next block; false at the end of the file
-    int peek();             // next byte or -1 at the end of the file
+    bool fill(); // reads the next block; false at the end of the file
+    int peek();  // next byte or -1 at the end of the file
     void requireOpen() const;
     // Consumes the rest of the line and its line end, appending the text to
     // *text unless it is null.
@@ -70,7 +70,7 @@ private:
 
     std::string name_;
     int fd_ = -1;
-    bool eof_ = false;      // physical end or byte 26 reached
+    bool eof_ = false; // physical end or byte 26 reached
     std::string buffer_;
     std::size_t pos_ = 0;
     long line_ = 1;

@@ -24,7 +24,9 @@ QuizControls& controls() {
 
 } // namespace
 
-void BindQuizControls(const QuizControls& c) { ui = c; }
+void BindQuizControls(const QuizControls& c) {
+    ui = c;
+}
 
 void LoadTests() {
     ReadTests();
@@ -37,11 +39,12 @@ void StartQuiz() {
     PrepareQuestion(QuestionNo);
 }
 
-bool QuizStarted() { return QuestionNo != 0; }
+bool QuizStarted() {
+    return QuestionNo != 0;
+}
 
 void PrepareQuestion(std::uint8_t n) {
-    if (n < 1 || n > QuestionCount + 1)
-        throw std::out_of_range("no question " + std::to_string(n));
+    if (n < 1 || n > QuestionCount + 1) throw std::out_of_range("no question " + std::to_string(n));
     AnswerCount = n <= QuestionCount ? Tests[n].Count : 0;
     vcl::Randomize();
     const unsigned r = vcl::Random(AnswerCount) + 1;
@@ -55,7 +58,8 @@ void PrepareQuestion(std::uint8_t n) {
 void NextQuestion() {
     QuizControls& c = controls();
     if (QuestionNo > QuestionCount) {
-        for (vcl::TImage* button : c.Buttons) button->Hide();
+        for (vcl::TImage* button : c.Buttons)
+            button->Hide();
         TestFinished = true;
         return;
     }
@@ -103,8 +107,10 @@ void ShowResult() {
     QuizControls& c = controls();
     c.Heading->Show();
     c.Question->Hide();
-    for (vcl::TImage* button : c.Buttons) button->Hide();
-    for (vcl::TLabel* answer : c.Answers) answer->Hide();
+    for (vcl::TImage* button : c.Buttons)
+        button->Hide();
+    for (vcl::TLabel* answer : c.Answers)
+        answer->Hide();
     const int p = Percentage(RightCount, QuestionCount);
     c.Frame->Show();
     c.Percentage->Show();

@@ -21,14 +21,14 @@ extern bool TestFinished;
 
 // The controls of the main window that the quiz sets.
 struct QuizControls {
-    vcl::TLabel* Progress = nullptr;      // Label2
-    vcl::TLabel* Question = nullptr;      // Label7
-    vcl::TLabel* Answers[4] = {};         // Label3 .. Label6
-    vcl::TImage* Buttons[4] = {};         // Image2 .. Image5
-    vcl::TLabel* Heading = nullptr;       // Label8
-    vcl::TBevel* Frame = nullptr;         // Bevel1
-    vcl::TLabel* Percentage = nullptr;    // Label9
-    vcl::TLabel* Grade = nullptr;         // Label10
+    vcl::TLabel* Progress = nullptr;   // Label2
+    vcl::TLabel* Question = nullptr;   // Label7
+    vcl::TLabel* Answers[4] = {};      // Label3 .. Label6
+    vcl::TImage* Buttons[4] = {};      // Image2 .. Image5
+    vcl::TLabel* Heading = nullptr;    // Label8
+    vcl::TBevel* Frame = nullptr;      // Bevel1
+    vcl::TLabel* Percentage = nullptr; // Label9
+    vcl::TLabel* Grade = nullptr;      // Label10
 };
 void BindQuizControls(const QuizControls& controls);
 

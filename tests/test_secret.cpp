@@ -31,23 +31,20 @@ using vcl::PasswordSetting;
 namespace {
 
 // An Argon2i (not Argon2id) hash string of "9264".
-const std::string kArgon2iHash =
-    "$argon2i$v=19$m=65536,t=4,p=1$8HwoYXEtDAJW8x87za0J2A$UTglLHaDuUdSzvsUi1sbwTpnAo1XdH+eA0XIylNFnrY";
+const std::string kArgon2iHash = "$argon2i$v=19$m=65536,t=4,p=1$8HwoYXEtDAJW8x87za0J2A$"
+                                 "UTglLHaDuUdSzvsUi1sbwTpnAo1XdH+eA0XIylNFnrY";
 
-bool RunningAsRoot()
-{
+bool RunningAsRoot() {
     return ::geteuid() == 0;
 }
 
-mode_t ModeOf(const std::string& path)
-{
+mode_t ModeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
 
-std::vector<std::string> NamesIn(const fs::path& folder)
-{
+std::vector<std::string> NamesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
         names.push_back(entry.path().filename().string());
@@ -56,16 +53,14 @@ std::vector<std::string> NamesIn(const fs::path& folder)
 
 class SecretTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         teacherPassword_ = Ansi("Учитель 1");
         teacherHash_ = vcl::HashPassword(teacherPassword_);
     }
 
     std::string Path(const std::string& name) const { return dir_ / name; }
 
-    static std::string ReadFile(const std::string& path)
-    {
+    static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -78,30 +73,27 @@ protected:
 std::string SecretTest::teacherPassword_;
 std::string SecretTest::teacherHash_;
 
-TEST_F(SecretTest, ShippedPasswordIsComparedExactly)
-{
+TEST_F(SecretTest, ShippedPasswordIsComparedExactly) {
     const PasswordSetting setting = PasswordSetting::Load(Path("absent"));
     EXPECT_EQ(setting.Problem(), "");
     const struct {
         std::string typed;
         bool matches;
     } cases[] = {
-        {"9264", true}, {"9264 ", false}, {" 9264", false}, {"926", false},
-        {"92640", false}, {"", false},
+        {"9264", true}, {"9264 ", false}, {" 9264", false},
+        {"926", false}, {"92640", false}, {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(setting.Matches(c.typed), c.matches) << "'" << c.typed << "'";
 }
 
-TEST_F(SecretTest, MissingFolderIsAMissingFileToo)
-{
+TEST_F(SecretTest, MissingFolderIsAMissingFileToo) {
     const PasswordSetting setting = PasswordSetting::Load(Path("no-folder/exit-password"));
     EXPECT_EQ(setting.Problem(), "");
     EXPECT_TRUE(setting.Matches("9264"));
 }
 
-TEST_F(SecretTest, HashRoundTripOverWindows1251Bytes)
-{
+TEST_F(SecretTest, HashRoundTripOverWindows1251Bytes) {
     EXPECT_EQ(teacherHash_.rfind("$argon2id$", 0), 0u) << teacherHash_;
     EXPECT_NE(vcl::HashPassword(teacherPassword_), teacherHash_) << "the salt must be fresh";
 
@@ -133,8 +125,7 @@ TEST_F(SecretTest, HashRoundTripOverWindows1251Bytes)
         EXPECT_FALSE(setting.Matches(r.typed)) << r.why;
 }
 
-TEST_F(SecretTest, MalformedFileGivesShippedPasswordAndSaysWhy)
-{
+TEST_F(SecretTest, MalformedFileGivesShippedPasswordAndSaysWhy) {
     const std::string withoutHashPart = teacherHash_.substr(0, teacherHash_.rfind('$'));
     const struct {
         const char* name;
@@ -165,8 +156,7 @@ TEST_F(SecretTest, MalformedFileGivesShippedPasswordAndSaysWhy)
     }
 }
 
-TEST_F(SecretTest, UnreadablePlaceGivesShippedPasswordAndSaysWhy)
-{
+TEST_F(SecretTest, UnreadablePlaceGivesShippedPasswordAndSaysWhy) {
     fs::create_directory(Path("folder"));
     ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0644), 0);
     const struct {
@@ -185,21 +175,20 @@ TEST_F(SecretTest, UnreadablePlaceGivesShippedPasswordAndSaysWhy)
     }
 }
 
-TEST_F(SecretTest, FileWithoutReadRightGivesShippedPasswordAndSaysWhy)
-{
-    if (RunningAsRoot())
-        GTEST_SKIP() << "permissions deny nothing to root";
+TEST_F(SecretTest, FileWithoutReadRightGivesShippedPasswordAndSaysWhy) {
+    if (RunningAsRoot()) GTEST_SKIP() << "permissions deny nothing to root";
     dir_.Write("exit-password", teacherHash_ + "\n");
     ASSERT_EQ(::chmod(Path("exit-password").c_str(), 0), 0);
     const PasswordSetting setting = PasswordSetting::Load(Path("exit-password"));
-    EXPECT_NE(setting.Problem().find(Path("exit-password")), std::string::npos) << setting.Problem();
-    EXPECT_NE(setting.Problem().find(Ansi("нет прав на чтение")), std::string::npos) << setting.Problem();
+    EXPECT_NE(setting.Problem().find(Path("exit-password")), std::string::npos)
+        << setting.Problem();
+    EXPECT_NE(setting.Problem().find(Ansi("нет прав на чтение")), std::string::npos)
+        << setting.Problem();
     EXPECT_TRUE(setting.Matches("9264"));
     EXPECT_FALSE(setting.Matches(teacherPassword_));
 }
 
-TEST_F(SecretTest, WriteCreatesFolderAndFileWithFixedModes)
-{
+TEST_F(SecretTest, WriteCreatesFolderAndFileWithFixedModes) {
     const std::string folder = Path("viktoriks");
     const std::string file = folder + "/exit-password";
     const mode_t oldMask = ::umask(077);
@@ -212,8 +201,7 @@ TEST_F(SecretTest, WriteCreatesFolderAndFileWithFixedModes)
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"exit-password"});
 }
 
-TEST_F(SecretTest, WriteReplacesTheOldFile)
-{
+TEST_F(SecretTest, WriteReplacesTheOldFile) {
     const std::string file = dir_.Write("exit-password", "something else\n");
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
     vcl::WriteSetting(file, teacherHash_);
@@ -223,8 +211,7 @@ TEST_F(SecretTest, WriteReplacesTheOldFile)
     EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"exit-password"});
 }
 
-TEST_F(SecretTest, WriteNeedsAnExistingParentFolder)
-{
+TEST_F(SecretTest, WriteNeedsAnExistingParentFolder) {
     const std::string file = Path("etc/viktoriks/exit-password");
     try {
         vcl::WriteSetting(file, teacherHash_);
@@ -236,10 +223,8 @@ TEST_F(SecretTest, WriteNeedsAnExistingParentFolder)
     EXPECT_FALSE(fs::exists(Path("etc")));
 }
 
-TEST_F(SecretTest, WriteIsRefusedWithoutTheRight)
-{
-    if (RunningAsRoot())
-        GTEST_SKIP() << "permissions deny nothing to root";
+TEST_F(SecretTest, WriteIsRefusedWithoutTheRight) {
+    if (RunningAsRoot()) GTEST_SKIP() << "permissions deny nothing to root";
     fs::create_directory(Path("locked"));
     dir_.Write("locked/exit-password", "old\n");
     fs::create_directory(Path("locked-parent"));
@@ -259,7 +244,8 @@ TEST_F(SecretTest, WriteIsRefusedWithoutTheRight)
         } catch (const vcl::Exception& e) {
             EXPECT_NE(e.Message().find(Ansi("«") + Path(c.named) + Ansi("»")), std::string::npos)
                 << e.Message();
-            EXPECT_NE(e.Message().find(Ansi("только администратор")), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(Ansi("только администратор")), std::string::npos)
+                << e.Message();
         }
     }
     EXPECT_EQ(ReadFile(Path("locked/exit-password")), "old\n");
@@ -274,8 +260,7 @@ struct ToolRun {
     std::string err;
 };
 
-ToolRun RunTool(const QStringList& args, const std::string& input)
-{
+ToolRun RunTool(const QStringList& args, const std::string& input) {
     QProcess process;
     process.start(QString::fromUtf8(VIKTORIKS_PASSWD_TOOL), args);
     EXPECT_TRUE(process.waitForStarted());
@@ -287,21 +272,19 @@ ToolRun RunTool(const QStringList& args, const std::string& input)
             process.readAllStandardError().toStdString()};
 }
 
-QStringList Args(std::initializer_list<std::string> args)
-{
+QStringList Args(std::initializer_list<std::string> args) {
     QStringList list;
     for (const std::string& a : args)
         list << QString::fromStdString(a);
     return list;
 }
 
-TEST_F(SecretTest, ToolSetsPasswordFromStandardInput)
-{
+TEST_F(SecretTest, ToolSetsPasswordFromStandardInput) {
     const struct {
         const char* name;
         bool stdinFlag;
-        std::string input;       // UTF-8
-        std::string accepted;    // Windows-1251
+        std::string input;    // UTF-8
+        std::string accepted; // Windows-1251
         std::string refused;
     } cases[] = {
         {"flag", true, "Учитель 1\n", Ansi("Учитель 1"), Ansi("Учитель")},
@@ -313,13 +296,13 @@ TEST_F(SecretTest, ToolSetsPasswordFromStandardInput)
         // The folder does not exist yet: the tool makes it.
         const std::string file = Path(std::string(c.name) + "/exit-password");
         QStringList args = Args({"--file", file});
-        if (c.stdinFlag)
-            args << "--stdin";
+        if (c.stdinFlag) args << "--stdin";
         const ToolRun run = RunTool(args, c.input);
         EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
         EXPECT_NE(run.out.find(file), std::string::npos) << c.name << ": " << run.out;
         const std::string typed = c.input.substr(0, c.input.find('\n'));
-        EXPECT_EQ((run.out + run.err).find(typed), std::string::npos) << c.name << ": password printed";
+        EXPECT_EQ((run.out + run.err).find(typed), std::string::npos)
+            << c.name << ": password printed";
         EXPECT_EQ(ModeOf(file), 0644u) << c.name;
         EXPECT_EQ(ModeOf(Path(c.name)), 0755u) << c.name;
 
@@ -330,8 +313,7 @@ TEST_F(SecretTest, ToolSetsPasswordFromStandardInput)
     }
 }
 
-TEST_F(SecretTest, ToolRefusesPasswordsTheDialogCannotTake)
-{
+TEST_F(SecretTest, ToolRefusesPasswordsTheDialogCannotTake) {
     const std::string file = dir_.Write("exit-password", teacherHash_ + "\n");
     const struct {
         const char* name;
@@ -354,13 +336,12 @@ TEST_F(SecretTest, ToolRefusesPasswordsTheDialogCannotTake)
     EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"exit-password"});
 }
 
-TEST_F(SecretTest, ToolRefusesWithoutTheRight)
-{
-    if (RunningAsRoot())
-        GTEST_SKIP() << "permissions deny nothing to root";
+TEST_F(SecretTest, ToolRefusesWithoutTheRight) {
+    if (RunningAsRoot()) GTEST_SKIP() << "permissions deny nothing to root";
     fs::create_directory(Path("locked"));
     ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
-    const ToolRun run = RunTool(Args({"--file", Path("locked/exit-password"), "--stdin"}), "Zq7-hidden\n");
+    const ToolRun run =
+        RunTool(Args({"--file", Path("locked/exit-password"), "--stdin"}), "Zq7-hidden\n");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("только администратор"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(Path("locked")), std::string::npos) << run.err;
@@ -368,8 +349,7 @@ TEST_F(SecretTest, ToolRefusesWithoutTheRight)
     EXPECT_TRUE(fs::is_empty(Path("locked")));
 }
 
-TEST_F(SecretTest, ToolWrongCommandLine)
-{
+TEST_F(SecretTest, ToolWrongCommandLine) {
     const std::string file = Path("exit-password");
     const struct {
         QStringList args;
@@ -388,8 +368,7 @@ TEST_F(SecretTest, ToolWrongCommandLine)
     EXPECT_TRUE(fs::is_empty(dir_.Path()));
 }
 
-TEST_F(SecretTest, ToolHelp)
-{
+TEST_F(SecretTest, ToolHelp) {
     const ToolRun run = RunTool(Args({"--help"}), "");
     EXPECT_EQ(run.exitCode, 0);
     for (const char* word : {"--file", "--stdin", "--help", "Использование"})
@@ -399,8 +378,7 @@ TEST_F(SecretTest, ToolHelp)
 // viktoriks-passwd on a terminal: a pseudo-terminal stands in for the teacher's.
 class Terminal {
 public:
-    explicit Terminal(const std::string& file)
-    {
+    explicit Terminal(const std::string& file) {
         pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
             ::execl(VIKTORIKS_PASSWD_TOOL, VIKTORIKS_PASSWD_TOOL, "--file", file.c_str(),
@@ -408,10 +386,8 @@ public:
             ::_exit(127);
         }
     }
-    ~Terminal()
-    {
-        if (master_ >= 0)
-            ::close(master_);
+    ~Terminal() {
+        if (master_ >= 0) ::close(master_);
     }
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -419,27 +395,25 @@ public:
     bool Started() const { return pid_ > 0; }
 
     // Reads until the text has appeared (true) or the program ended (false).
-    bool WaitFor(const std::string& text)
-    {
+    bool WaitFor(const std::string& text) {
         while (seen_.find(text) == std::string::npos)
-            if (!ReadMore())
-                return false;
+            if (!ReadMore()) return false;
         return true;
     }
 
-    void Type(const std::string& text) { ASSERT_EQ(::write(master_, text.data(), text.size()), ssize_t(text.size())); }
+    void Type(const std::string& text) {
+        ASSERT_EQ(::write(master_, text.data(), text.size()), ssize_t(text.size()));
+    }
 
     // The terminal's echo setting as the program left it.
-    bool EchoOn() const
-    {
+    bool EchoOn() const {
         termios t{};
         EXPECT_EQ(::tcgetattr(master_, &t), 0);
         return (t.c_lflag & ECHO) != 0;
     }
 
     // Reads everything up to the program's end and returns its wait status.
-    int Finish()
-    {
+    int Finish() {
         while (ReadMore()) {
         }
         int status = 0;
@@ -452,15 +426,12 @@ public:
 private:
     // Adds what the program wrote next; false once it has ended (the
     // pseudo-terminal then answers EIO) or after two minutes of silence.
-    bool ReadMore()
-    {
+    bool ReadMore() {
         pollfd pfd{master_, POLLIN, 0};
-        if (::poll(&pfd, 1, 120000) <= 0)
-            return false;
+        if (::poll(&pfd, 1, 120000) <= 0) return false;
         char buffer[256];
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
+        if (n <= 0) return false;
         seen_.append(buffer, static_cast<std::size_t>(n));
         return true;
     }
@@ -470,8 +441,7 @@ private:
     std::string seen_;
 };
 
-TEST_F(SecretTest, ToolAsksTwiceWithoutEchoOnTerminal)
-{
+TEST_F(SecretTest, ToolAsksTwiceWithoutEchoOnTerminal) {
     const struct {
         const char* name;
         std::string first;
@@ -496,7 +466,8 @@ TEST_F(SecretTest, ToolAsksTwiceWithoutEchoOnTerminal)
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << c.name << ": " << terminal.Seen();
         EXPECT_TRUE(terminal.EchoOn()) << c.name << ": echo not switched back on";
         EXPECT_NE(terminal.Seen().find(c.message), std::string::npos) << terminal.Seen();
-        EXPECT_EQ(terminal.Seen().find("Секрет"), std::string::npos) << c.name << ": password echoed";
+        EXPECT_EQ(terminal.Seen().find("Секрет"), std::string::npos)
+            << c.name << ": password echoed";
         if (c.exitCode == 0)
             EXPECT_TRUE(PasswordSetting::Load(file).Matches(Ansi(c.first)));
         else
@@ -504,8 +475,7 @@ TEST_F(SecretTest, ToolAsksTwiceWithoutEchoOnTerminal)
     }
 }
 
-TEST_F(SecretTest, ToolInterruptedOnTerminalSwitchesEchoBackOn)
-{
+TEST_F(SecretTest, ToolInterruptedOnTerminalSwitchesEchoBackOn) {
     const std::string file = Path("exit-password");
     Terminal terminal(file);
     ASSERT_TRUE(terminal.Started());

@@ -45,13 +45,16 @@ std::string LookOf(const QImage& picture) {
     static const std::vector<std::pair<std::string, QImage>> known = [] {
         std::vector<std::pair<std::string, QImage>> pictures;
         for (const Tile& tile : tiles) {
-            pictures.emplace_back(tile.pressed, vcl::LoadJpegFile(std::string(DEMO_DIR) + "/" + tile.pressed));
-            pictures.emplace_back(tile.released, vcl::LoadJpegFile(std::string(DEMO_DIR) + "/" + tile.released));
+            pictures.emplace_back(tile.pressed,
+                                  vcl::LoadJpegFile(std::string(DEMO_DIR) + "/" + tile.pressed));
+            pictures.emplace_back(tile.released,
+                                  vcl::LoadJpegFile(std::string(DEMO_DIR) + "/" + tile.released));
         }
         const char* stored[] = {":/assets/TileA.jpg", ":/assets/TileB.jpg", ":/assets/TileC.jpg",
                                 ":/assets/TileD.jpg"};
         for (int i = 0; i < 4; ++i)
-            pictures.emplace_back(tiles[i].stored, vcl::LoadStoredJpeg(QString::fromLatin1(stored[i])));
+            pictures.emplace_back(tiles[i].stored,
+                                  vcl::LoadStoredJpeg(QString::fromLatin1(stored[i])));
         return pictures;
     }();
     if (picture.isNull()) return "no picture";
@@ -60,7 +63,9 @@ std::string LookOf(const QImage& picture) {
     return "another picture";
 }
 
-std::string LookAt(int position) { return LookOf(Button(position)->Picture()); }
+std::string LookAt(int position) {
+    return LookOf(Button(position)->Picture());
+}
 
 // A time of day from which the next question of n answers starts its rotation
 // with answer r (every preparation seeds its draw from the time of day).
@@ -80,17 +85,25 @@ std::uint32_t TimeForRightAt(int k, unsigned n) {
 
 // Window coordinates of a control's centre; the tiles and labels sit directly
 // on the form.
-QPoint CentreOf(const QWidget* control) { return control->geometry().center(); }
+QPoint CentreOf(const QWidget* control) {
+    return control->geometry().center();
+}
 
 enum class Route {
     Widget, // events sent to the tile itself
     Window, // events sent to the window at a point, routed as the window system does
 };
-const char* RouteName(Route route) { return route == Route::Widget ? "Widget" : "Window"; }
-void PrintTo(Route route, std::ostream* os) { *os << RouteName(route); }
+const char* RouteName(Route route) {
+    return route == Route::Widget ? "Widget" : "Window";
+}
+void PrintTo(Route route, std::ostream* os) {
+    *os << RouteName(route);
+}
 
 // Test parameters print as the name of their case.
-template <class Case> void PrintCase(const Case& c, std::ostream* os) { *os << c.Name(); }
+template <class Case> void PrintCase(const Case& c, std::ostream* os) {
+    *os << c.Name();
+}
 
 } // namespace
 
@@ -105,13 +118,13 @@ protected:
         auto down = image->OnMouseDown;
         auto up = image->OnMouseUp;
         auto click = image->OnClick;
-        image->OnMouseDown = [this, image, down](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState sh,
-                                                 int x, int y) {
+        image->OnMouseDown = [this, image, down](vcl::TObject* s, vcl::TMouseButton b,
+                                                 vcl::TShiftState sh, int x, int y) {
             log.push_back("down: " + LookOf(image->Picture()));
             down(s, b, sh, x, y);
         };
-        image->OnMouseUp = [this, image, up](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState sh,
-                                             int x, int y) {
+        image->OnMouseUp = [this, image, up](vcl::TObject* s, vcl::TMouseButton b,
+                                             vcl::TShiftState sh, int x, int y) {
             log.push_back("up: " + LookOf(image->Picture()));
             up(s, b, sh, x, y);
         };
@@ -151,16 +164,19 @@ protected:
         else
             QTest::mouseRelease(Window(), button, {}, CentreOf(Button(position)));
     }
-    static void ClickWindowAt(QPoint point) { QTest::mouseClick(Window(), Qt::LeftButton, {}, point); }
+    static void ClickWindowAt(QPoint point) {
+        QTest::mouseClick(Window(), Qt::LeftButton, {}, point);
+    }
 
     // What an answer or a look would change, as one text.
     std::string Snapshot() const {
-        std::string s = "question no " + std::to_string(QuestionNo) + ", right " + std::to_string(RightCount) +
-                        (TestFinished ? ", finished" : "") + "\nprogress " + U(Form1->Label2->Caption()) +
-                        "\nquestion " + U(Form1->Label7->Caption()) + "\nmarks " +
-                        (Form1->Image7->Visible() ? "green " : "") + (Form1->Image8->Visible() ? "red " : "") +
-                        (Form1->Timer1->Enabled() ? "timer on" : "timer off") + "\nresult " +
-                        (Form1->Label9->Visible() ? U(Form1->Label9->Caption()) : "hidden") + "\nlooks";
+        std::string s =
+            "question no " + std::to_string(QuestionNo) + ", right " + std::to_string(RightCount) +
+            (TestFinished ? ", finished" : "") + "\nprogress " + U(Form1->Label2->Caption()) +
+            "\nquestion " + U(Form1->Label7->Caption()) + "\nmarks " +
+            (Form1->Image7->Visible() ? "green " : "") + (Form1->Image8->Visible() ? "red " : "") +
+            (Form1->Timer1->Enabled() ? "timer on" : "timer off") + "\nresult " +
+            (Form1->Label9->Visible() ? U(Form1->Label9->Caption()) : "hidden") + "\nlooks";
         for (int k = 1; k <= 4; ++k)
             s += " " + LookAt(k) + (Button(k)->Visible() ? "" : " (hidden)");
         s += "\nerrors " + std::to_string(errors.size());
@@ -173,9 +189,13 @@ protected:
 struct ClickCase {
     int position; // the tile clicked
     int rightAt;  // the position of the right answer
-    std::string Name() const { return "Tile" + std::to_string(position) + "RightAt" + std::to_string(rightAt); }
+    std::string Name() const {
+        return "Tile" + std::to_string(position) + "RightAt" + std::to_string(rightAt);
+    }
 };
-void PrintTo(const ClickCase& c, std::ostream* os) { PrintCase(c, os); }
+void PrintTo(const ClickCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
 
 class LeftClick : public AnswerTest, public ::testing::WithParamInterface<ClickCase> {};
 
@@ -207,8 +227,9 @@ TEST_P(LeftClick, PressedLookWhileAnsweringThenReleasedLookAndNextQuestion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiles, LeftClick,
-                         ::testing::Values(ClickCase{1, 1}, ClickCase{2, 2}, ClickCase{3, 3}, ClickCase{4, 4},
-                                           ClickCase{1, 3}, ClickCase{2, 1}, ClickCase{3, 4}, ClickCase{4, 2}),
+                         ::testing::Values(ClickCase{1, 1}, ClickCase{2, 2}, ClickCase{3, 3},
+                                           ClickCase{4, 4}, ClickCase{1, 3}, ClickCase{2, 1},
+                                           ClickCase{3, 4}, ClickCase{4, 2}),
                          [](const auto& info) { return info.param.Name(); });
 
 TEST_F(AnswerTest, LooksAreReadAnewAtEveryPressAndRelease) {
@@ -232,7 +253,9 @@ struct ModifierCase {
     QPoint offset; // from the tile's top left corner
     std::string Name() const { return name; }
 };
-void PrintTo(const ModifierCase& c, std::ostream* os) { PrintCase(c, os); }
+void PrintTo(const ModifierCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
 
 class ClickWithModifiers : public AnswerTest, public ::testing::WithParamInterface<ModifierCase> {};
 
@@ -241,7 +264,8 @@ TEST_P(ClickWithModifiers, AnswersOnce) {
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(2));
     Watch(2);
 
-    QTest::mouseClick(Window(), Qt::LeftButton, c.modifiers, Form1->Image3->geometry().topLeft() + c.offset);
+    QTest::mouseClick(Window(), Qt::LeftButton, c.modifiers,
+                      Form1->Image3->geometry().topLeft() + c.offset);
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile B", "click: ba.jpg", "up: ba.jpg"}));
     EXPECT_EQ(LookAt(2), "bp.jpg");
@@ -257,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModifierCase{"CtrlTopRight", Qt::ControlModifier, QPoint(49, 0)},
                       ModifierCase{"AltBottomLeft", Qt::AltModifier, QPoint(0, 49)},
                       ModifierCase{"AllBottomRight",
-                                   Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, QPoint(49, 49)}),
+                                   Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier,
+                                   QPoint(49, 49)}),
     [](const auto& info) { return info.param.Name(); });
 
 // --- presses that do not answer -------------------------------------------------------
@@ -296,7 +321,9 @@ struct OtherButtonCase {
                (releasedOver ? "ReleasedOver" : "ReleasedOff");
     }
 };
-void PrintTo(const OtherButtonCase& c, std::ostream* os) { PrintCase(c, os); }
+void PrintTo(const OtherButtonCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
 
 class OtherButton : public AnswerTest, public ::testing::WithParamInterface<OtherButtonCase> {};
 
@@ -327,17 +354,16 @@ TEST_P(OtherButton, LoadsTheLooksButNeverAnswers) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RightAndMiddle, OtherButton,
-    ::testing::Values(OtherButtonCase{Qt::RightButton, Route::Widget, true},
-                      OtherButtonCase{Qt::RightButton, Route::Window, true},
-                      OtherButtonCase{Qt::MiddleButton, Route::Widget, true},
-                      OtherButtonCase{Qt::MiddleButton, Route::Window, true},
-                      OtherButtonCase{Qt::RightButton, Route::Widget, false},
-                      OtherButtonCase{Qt::RightButton, Route::Window, false},
-                      OtherButtonCase{Qt::MiddleButton, Route::Widget, false},
-                      OtherButtonCase{Qt::MiddleButton, Route::Window, false}),
-    [](const auto& info) { return info.param.Name(); });
+INSTANTIATE_TEST_SUITE_P(RightAndMiddle, OtherButton,
+                         ::testing::Values(OtherButtonCase{Qt::RightButton, Route::Widget, true},
+                                           OtherButtonCase{Qt::RightButton, Route::Window, true},
+                                           OtherButtonCase{Qt::MiddleButton, Route::Widget, true},
+                                           OtherButtonCase{Qt::MiddleButton, Route::Window, true},
+                                           OtherButtonCase{Qt::RightButton, Route::Widget, false},
+                                           OtherButtonCase{Qt::RightButton, Route::Window, false},
+                                           OtherButtonCase{Qt::MiddleButton, Route::Widget, false},
+                                           OtherButtonCase{Qt::MiddleButton, Route::Window, false}),
+                         [](const auto& info) { return info.param.Name(); });
 
 class DoubleClickTest : public AnswerTest, public ::testing::WithParamInterface<Route> {};
 
@@ -351,8 +377,8 @@ TEST_P(DoubleClickTest, AnswersOnceWithItsFirstClick) {
         QTest::mouseDClick(Window(), Qt::LeftButton, {}, CentreOf(Form1->Image2));
     }
 
-    EXPECT_EQ(log, (std::vector<std::string>{"down: tile A", "click: Aa.jpg", "up: Aa.jpg", "down: Ap.jpg",
-                                             "up: Aa.jpg"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"down: tile A", "click: Aa.jpg", "up: Aa.jpg",
+                                             "down: Ap.jpg", "up: Aa.jpg"}));
     EXPECT_EQ(LookAt(1), "Ap.jpg");
     EXPECT_EQ(RightCount, 1);
     EXPECT_EQ(QuestionNo, 3); // question 2 is on the window, unanswered
@@ -393,19 +419,22 @@ TEST_P(MarkTime, GoesAwayAtTheFirstTick700msAfterTheClick) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Marks, MarkTime, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Green" : "Red"); });
+INSTANTIATE_TEST_SUITE_P(Marks, MarkTime, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Green" : "Red");
+});
 
 struct TwoAnswersCase {
     bool firstRight;
     bool secondRight;
     int gap; // ms between the two clicks, below 700
     std::string Name() const {
-        return std::string(firstRight ? "Right" : "Wrong") + (secondRight ? "Right" : "Wrong") + "After" +
-               std::to_string(gap) + "ms";
+        return std::string(firstRight ? "Right" : "Wrong") + (secondRight ? "Right" : "Wrong") +
+               "After" + std::to_string(gap) + "ms";
     }
 };
-void PrintTo(const TwoAnswersCase& c, std::ostream* os) { PrintCase(c, os); }
+void PrintTo(const TwoAnswersCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
 
 class TwoAnswers : public AnswerTest, public ::testing::WithParamInterface<TwoAnswersCase> {};
 
@@ -436,8 +465,10 @@ TEST_P(TwoAnswers, SecondMarkReplacesTheFirstAndBothGoAt700msAfterTheFirstClick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, TwoAnswers,
-                         ::testing::Values(TwoAnswersCase{true, false, 400}, TwoAnswersCase{false, true, 400},
-                                           TwoAnswersCase{true, true, 699}, TwoAnswersCase{false, false, 1},
+                         ::testing::Values(TwoAnswersCase{true, false, 400},
+                                           TwoAnswersCase{false, true, 400},
+                                           TwoAnswersCase{true, true, 699},
+                                           TwoAnswersCase{false, false, 1},
                                            TwoAnswersCase{true, false, 0}),
                          [](const auto& info) { return info.param.Name(); });
 
@@ -445,7 +476,8 @@ TEST_F(AnswerTest, LastAnswerHidesTheTilesShowsTheMarkBesideTheResultAndLaterCli
     StartProgram(); // counts 2, 3, 4, 2
     ASSERT_TRUE(errors.empty()) << errors.front();
     QPoint places[4];
-    for (int k = 1; k <= 4; ++k) places[k - 1] = CentreOf(Button(k));
+    for (int k = 1; k <= 4; ++k)
+        places[k - 1] = CentreOf(Button(k));
     for (int i = 0; i < 3; ++i) {
         Answer(true);
         clock.Advance(1000);
@@ -461,7 +493,8 @@ TEST_F(AnswerTest, LastAnswerHidesTheTilesShowsTheMarkBesideTheResultAndLaterCli
                                              std::string("up: ") + tile.pressed}));
     // The released look went into a hidden picture.
     EXPECT_EQ(LookAt(last), tile.released);
-    for (int k = 1; k <= 4; ++k) EXPECT_FALSE(Button(k)->Visible()) << "position " << k;
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_FALSE(Button(k)->Visible()) << "position " << k;
     EXPECT_TRUE(TestFinished);
     EXPECT_TRUE(Form1->Label9->Visible());
     EXPECT_EQ(U(Form1->Label9->Caption()), "100 %");
@@ -475,7 +508,8 @@ TEST_F(AnswerTest, LastAnswerHidesTheTilesShowsTheMarkBesideTheResultAndLaterCli
 
     const std::string finished = Snapshot();
     log.clear();
-    for (const QPoint& place : places) ClickWindowAt(place);
+    for (const QPoint& place : places)
+        ClickWindowAt(place);
     EXPECT_EQ(Snapshot(), finished);
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(RightCount, 4);
@@ -566,9 +600,15 @@ struct Damage {
     std::optional<std::string> (*bytes)(const std::string& file);
 };
 
-std::optional<std::string> Missing(const std::string&) { return std::nullopt; }
-std::optional<std::string> Garbage(const std::string&) { return std::string("this is not a picture\r\n"); }
-std::optional<std::string> Empty(const std::string&) { return std::string(); }
+std::optional<std::string> Missing(const std::string&) {
+    return std::nullopt;
+}
+std::optional<std::string> Garbage(const std::string&) {
+    return std::string("this is not a picture\r\n");
+}
+std::optional<std::string> Empty(const std::string&) {
+    return std::string();
+}
 // The demo file cut off inside its scan data.
 std::optional<std::string> CutShort(const std::string& file) {
     QFile demo(QString::fromStdString(std::string(DEMO_DIR) + "/" + file));
@@ -583,7 +623,9 @@ struct FileCase {
     const char* message; // the error report's text
     std::string Name() const { return "Tile" + std::to_string(position) + damage.name; }
 };
-void PrintTo(const FileCase& c, std::ostream* os) { PrintCase(c, os); }
+void PrintTo(const FileCase& c, std::ostream* os) {
+    PrintCase(c, os);
+}
 
 class PressedLookFails : public AnswerTest, public ::testing::WithParamInterface<FileCase> {};
 

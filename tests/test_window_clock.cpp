@@ -30,7 +30,9 @@ struct Elapsed {
     const char* shown;
     std::string Name() const { return "After" + std::to_string(seconds) + "s"; }
 };
-void PrintTo(const Elapsed& c, std::ostream* os) { *os << c.Name(); }
+void PrintTo(const Elapsed& c, std::ostream* os) {
+    *os << c.Name();
+}
 
 class ClockTable : public ClockTest, public ::testing::WithParamInterface<Elapsed> {};
 
@@ -45,9 +47,10 @@ TEST_P(ClockTable, ShowsTheElapsedTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Times, ClockTable,
-    ::testing::Values(Elapsed{1, "00:01"}, Elapsed{5, "00:05"}, Elapsed{9, "00:09"}, Elapsed{10, "00:10"},
-                      Elapsed{59, "00:59"}, Elapsed{60, "01:00"}, Elapsed{61, "01:01"},
-                      Elapsed{9 * 60 + 59, "09:59"}, Elapsed{10 * 60, "10:00"}, Elapsed{10 * 60 + 3, "10:03"},
+    ::testing::Values(Elapsed{1, "00:01"}, Elapsed{5, "00:05"}, Elapsed{9, "00:09"},
+                      Elapsed{10, "00:10"}, Elapsed{59, "00:59"}, Elapsed{60, "01:00"},
+                      Elapsed{61, "01:01"}, Elapsed{9 * 60 + 59, "09:59"},
+                      Elapsed{10 * 60, "10:00"}, Elapsed{10 * 60 + 3, "10:03"},
                       Elapsed{11 * 60 + 40, "11:40"}, Elapsed{100 * 60, "100:00"},
                       Elapsed{255 * 60 + 59, "255:59"}, Elapsed{256 * 60, "00:00"},
                       Elapsed{256 * 60 + 61, "01:01"}),
@@ -69,7 +72,8 @@ TEST_F(ClockTest, CaptionIsTitleBlanksAndTimeAndTheApplicationTitleNeverChanges)
     EXPECT_EQ(Form1->windowTitle().toStdString(), titleText + "00:05");
     EXPECT_EQ(U(vcl::Application->Title()), appTitle);
 
-    for (int i = 0; i < 4; ++i) Answer(true);
+    for (int i = 0; i < 4; ++i)
+        Answer(true);
     ASSERT_TRUE(TestFinished);
     clock.Advance(61000);
     EXPECT_EQ(U(vcl::Application->Title()), appTitle);
@@ -80,7 +84,8 @@ TEST_F(ClockTest, StandsStillAfterTheLastAnswerAndLaterActivationsDoNotMoveIt) {
     clock.Advance(3 * 60 * 1000 + 7500);
     ASSERT_EQ(ClockText(), "03:07");
 
-    for (int i = 0; i < 4; ++i) Answer(i % 2 == 0);
+    for (int i = 0; i < 4; ++i)
+        Answer(i % 2 == 0);
     ASSERT_TRUE(TestFinished);
     clock.Advance(10 * 60 * 1000);
     EXPECT_EQ(ClockText(), "03:07");
@@ -101,7 +106,9 @@ struct ResetCase {
     std::int64_t nextTick; // ms from leaving the dialog to the next tick
     std::string Name() const { return "LeftAt" + std::to_string(openedAt + openFor) + "ms"; }
 };
-void PrintTo(const ResetCase& c, std::ostream* os) { *os << c.Name(); }
+void PrintTo(const ResetCase& c, std::ostream* os) {
+    *os << c.Name();
+}
 
 class ResetOnActivation : public ClockTest, public ::testing::WithParamInterface<ResetCase> {};
 
@@ -124,10 +131,11 @@ TEST_P(ResetOnActivation, CaptionKeepsTheOldTimeUntilTheNextTickWhichShowsOneSec
 
 INSTANTIATE_TEST_SUITE_P(
     Dialog, ResetOnActivation,
-    ::testing::Values(ResetCase{270000, 0, titleText + "04:30", 1000},  // left right after a tick
-                      ResetCase{270000, 500, titleText + "04:30", 500}, // half a second after a tick
-                      ResetCase{268000, 2999, titleText + "04:30", 1},  // the clock went on meanwhile
-                      ResetCase{500, 0, "Викторикс ", 500}),            // before the first tick
+    ::testing::Values(
+        ResetCase{270000, 0, titleText + "04:30", 1000},  // left right after a tick
+        ResetCase{270000, 500, titleText + "04:30", 500}, // half a second after a tick
+        ResetCase{268000, 2999, titleText + "04:30", 1},  // the clock went on meanwhile
+        ResetCase{500, 0, "Викторикс ", 500}),            // before the first tick
     [](const auto& info) { return info.param.Name(); });
 
 // Activation at start-up stopped by a missing file: before its step 4 (a
@@ -143,7 +151,9 @@ struct StartUpCase {
         return name;
     }
 };
-void PrintTo(const StartUpCase& c, std::ostream* os) { *os << c.Name(); }
+void PrintTo(const StartUpCase& c, std::ostream* os) {
+    *os << c.Name();
+}
 
 class StartUpStopped : public ClockTest, public ::testing::WithParamInterface<StartUpCase> {};
 
@@ -162,7 +172,8 @@ TEST_P(StartUpStopped, ClockCountsFromStartUp) {
 }
 
 const std::vector<std::pair<int, std::string>> singleZero = {
-    {1, "0:01"}, {2, "0:02"}, {9, "0:09"}, {10, "0:10"}, {59, "0:59"}, {60, "01:00"}, {61, "01:01"}};
+    {1, "0:01"},  {2, "0:02"},   {9, "0:09"},  {10, "0:10"},
+    {59, "0:59"}, {60, "01:00"}, {61, "01:01"}};
 
 INSTANTIATE_TEST_SUITE_P(
     MissingFiles, StartUpStopped,

@@ -19,37 +19,45 @@ namespace {
 // What the user (or the window system) does; each is one event, after which
 // the event loop runs what the event left queued.
 enum class Ev {
-    ExitButton,  // click on "Выход "
-    EscMain,     // Esc on the main window
-    OtherKeyMain,// a letter on the main window
-    CloseMain,   // a close request reaching the main window
-    ClickMain,   // a click on the main window that activates it
-    Ok,          // click on "Ок "
-    Enter,       // Enter in the edit
-    Cancel,      // click on "Отмена"
-    EscEdit,     // Esc in the edit
-    CloseDialog, // a close request reaching the dialog
+    ExitButton,   // click on "Выход "
+    EscMain,      // Esc on the main window
+    OtherKeyMain, // a letter on the main window
+    CloseMain,    // a close request reaching the main window
+    ClickMain,    // a click on the main window that activates it
+    Ok,           // click on "Ок "
+    Enter,        // Enter in the edit
+    Cancel,       // click on "Отмена"
+    EscEdit,      // Esc in the edit
+    CloseDialog,  // a close request reaching the dialog
 };
 
 enum class State { Quiz, Requested, Refused, Ended, Other };
 
 const char* Name(State s) {
     switch (s) {
-    case State::Quiz: return "Quiz";
-    case State::Requested: return "Dialog requested";
-    case State::Refused: return "Dialog after a refused close";
-    case State::Ended: return "Ended";
-    case State::Other: break;
+    case State::Quiz:
+        return "Quiz";
+    case State::Requested:
+        return "Dialog requested";
+    case State::Refused:
+        return "Dialog after a refused close";
+    case State::Ended:
+        return "Ended";
+    case State::Other:
+        break;
     }
     return "none of the states";
 }
 
-void PrintTo(State s, std::ostream* os) { *os << Name(s); }
+void PrintTo(State s, std::ostream* os) {
+    *os << Name(s);
+}
 
 void Settle() {
     // An activation handed from one window to another takes a round trip
     // through the window system's queue.
-    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
 }
 
 void SendClose(QWidget* window) {
@@ -59,16 +67,36 @@ void SendClose(QWidget* window) {
 
 void Act(Ev ev) {
     switch (ev) {
-    case Ev::ExitButton: QTest::mouseClick(Form1->SpeedButton3, Qt::LeftButton); break;
-    case Ev::EscMain: QTest::keyClick(Form1, Qt::Key_Escape); break;
-    case Ev::OtherKeyMain: QTest::keyClick(Form1, Qt::Key_A); break;
-    case Ev::CloseMain: SendClose(Form1); break;
-    case Ev::ClickMain: Form1->activateWindow(); break;
-    case Ev::Ok: QTest::mouseClick(Form2->SpeedButton1, Qt::LeftButton); break;
-    case Ev::Enter: QTest::keyClick(Form2->MaskEdit1, Qt::Key_Return); break;
-    case Ev::Cancel: QTest::mouseClick(Form2->SpeedButton2, Qt::LeftButton); break;
-    case Ev::EscEdit: QTest::keyClick(Form2->MaskEdit1, Qt::Key_Escape); break;
-    case Ev::CloseDialog: SendClose(Form2); break;
+    case Ev::ExitButton:
+        QTest::mouseClick(Form1->SpeedButton3, Qt::LeftButton);
+        break;
+    case Ev::EscMain:
+        QTest::keyClick(Form1, Qt::Key_Escape);
+        break;
+    case Ev::OtherKeyMain:
+        QTest::keyClick(Form1, Qt::Key_A);
+        break;
+    case Ev::CloseMain:
+        SendClose(Form1);
+        break;
+    case Ev::ClickMain:
+        Form1->activateWindow();
+        break;
+    case Ev::Ok:
+        QTest::mouseClick(Form2->SpeedButton1, Qt::LeftButton);
+        break;
+    case Ev::Enter:
+        QTest::keyClick(Form2->MaskEdit1, Qt::Key_Return);
+        break;
+    case Ev::Cancel:
+        QTest::mouseClick(Form2->SpeedButton2, Qt::LeftButton);
+        break;
+    case Ev::EscEdit:
+        QTest::keyClick(Form2->MaskEdit1, Qt::Key_Escape);
+        break;
+    case Ev::CloseDialog:
+        SendClose(Form2);
+        break;
     }
 }
 
@@ -96,7 +124,7 @@ State Classify() {
     if (!Form1->Visible()) return State::Other; // the program never hides its main window
     if (vcl::Application->Terminated())
         return f1Top && Form1->Enabled() && !Form2->Visible() && !f2Top && f1Active ? State::Ended
-                                                                                   : State::Other;
+                                                                                    : State::Other;
     if (Form1->ExitAllowed) return State::Other;
     if (f1Top && Form1->Enabled() && f1Active && !Form2->Visible() && !f2Top) return State::Quiz;
     if (!f1Top && !Form1->Enabled() && Form2->Visible() && f2Top && TForm::LastFocused() == Form2 &&
@@ -107,9 +135,12 @@ State Classify() {
 }
 
 std::string Describe() {
-    auto name = [](const QWidget* w) { return w ? w->objectName().toStdString() : std::string("none"); };
+    auto name = [](const QWidget* w) {
+        return w ? w->objectName().toStdString() : std::string("none");
+    };
     return Windows() + ", last focused " + name(TForm::LastFocused()) + ", active window " +
-           name(QApplication::activeWindow()) + ", keyboard in " + name(QApplication::focusWidget());
+           name(QApplication::activeWindow()) + ", keyboard in " +
+           name(QApplication::focusWidget());
 }
 
 } // namespace
@@ -138,7 +169,8 @@ protected:
     static void TypeInEdit(const std::string& utf8) {
         for (QChar c : QString::fromStdString(utf8))
             QTest::sendKeyEvent(QTest::Click, Form2->MaskEdit1,
-                                c.unicode() < 0x80 ? QTest::asciiToKey(char(c.unicode())) : Qt::Key_unknown,
+                                c.unicode() < 0x80 ? QTest::asciiToKey(char(c.unicode()))
+                                                   : Qt::Key_unknown,
                                 QString(c), Qt::NoModifier);
     }
     std::string EditText() const { return U(Form2->MaskEdit1->Text()); }
@@ -164,7 +196,8 @@ private:
         Form1->OnClose = [this, close1](vcl::TCloseAction& action) {
             Note("close1");
             close1(action);
-            Note(TestFile.IsOpen() ? "close1 end, Tests.dat open," : "close1 end, Tests.dat closed,");
+            Note(TestFile.IsOpen() ? "close1 end, Tests.dat open,"
+                                   : "close1 end, Tests.dat closed,");
         };
         auto close2 = Form2->OnClose;
         Form2->OnClose = [this, close2](vcl::TCloseAction& action) {
@@ -193,7 +226,9 @@ struct Row {
     bool clockRestarted;
 };
 
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
 
 // The windows at the handlers' entries. Dialog requested: main window normal
 // and disabled, dialog on top and shown; after a refused close the main
@@ -220,61 +255,234 @@ std::vector<std::string> ExitSequence(const char* from, const char* text = "9264
 
 const std::vector<Row> kTable = {
     // Quiz
-    {"Quiz_ExitButton", State::Quiz, {}, "", Ev::ExitButton,
-     {At("show2", "F1 norm,dis F2 top,hid", "")}, State::Requested, "", false},
-    {"Quiz_EscOnMain", State::Quiz, {}, "", Ev::EscMain,
-     {At("show2", "F1 norm,dis F2 top,hid", "")}, State::Requested, "", false},
+    {"Quiz_ExitButton",
+     State::Quiz,
+     {},
+     "",
+     Ev::ExitButton,
+     {At("show2", "F1 norm,dis F2 top,hid", "")},
+     State::Requested,
+     "",
+     false},
+    {"Quiz_EscOnMain",
+     State::Quiz,
+     {},
+     "",
+     Ev::EscMain,
+     {At("show2", "F1 norm,dis F2 top,hid", "")},
+     State::Requested,
+     "",
+     false},
     {"Quiz_OtherKeyOnMain", State::Quiz, {}, "", Ev::OtherKeyMain, {}, State::Quiz, "", false},
     {"Quiz_ClickMain", State::Quiz, {}, "", Ev::ClickMain, {}, State::Quiz, "", false},
-    {"Quiz_CloseRequest", State::Quiz, {}, "", Ev::CloseMain,
-     {At("query", kQuiz, ""), At("show2", "F1 norm,en F2 top,hid", ""), At("query->0", kRefused, "")},
-     State::Refused, "", false},
+    {"Quiz_CloseRequest",
+     State::Quiz,
+     {},
+     "",
+     Ev::CloseMain,
+     {At("query", kQuiz, ""), At("show2", "F1 norm,en F2 top,hid", ""),
+      At("query->0", kRefused, "")},
+     State::Refused,
+     "",
+     false},
 
     // Dialog requested: the disabled main window takes no input.
-    {"Requested_ExitButton", State::Requested, {}, "", Ev::ExitButton, {}, State::Requested, "", false},
+    {"Requested_ExitButton",
+     State::Requested,
+     {},
+     "",
+     Ev::ExitButton,
+     {},
+     State::Requested,
+     "",
+     false},
     {"Requested_EscOnMain", State::Requested, {}, "", Ev::EscMain, {}, State::Requested, "", false},
-    {"Requested_ClickMain", State::Requested, {}, "", Ev::ClickMain, {}, State::Requested, "", false},
-    {"Requested_CloseRequest", State::Requested, {}, "", Ev::CloseMain,
-     {At("query", kRequested, ""), At("query->0", kRequested, "")}, State::Requested, "", false},
+    {"Requested_ClickMain",
+     State::Requested,
+     {},
+     "",
+     Ev::ClickMain,
+     {},
+     State::Requested,
+     "",
+     false},
+    {"Requested_CloseRequest",
+     State::Requested,
+     {},
+     "",
+     Ev::CloseMain,
+     {At("query", kRequested, ""), At("query->0", kRequested, "")},
+     State::Requested,
+     "",
+     false},
     {"Requested_OkEmpty", State::Requested, {}, "", Ev::Ok, {}, State::Requested, "", false},
     {"Requested_EnterEmpty", State::Requested, {}, "", Ev::Enter, {}, State::Requested, "", false},
-    {"Requested_OkWrong", State::Requested, {}, "1234", Ev::Ok, {}, State::Requested, "1234", false},
-    {"Requested_EnterWrong", State::Requested, {}, "1234", Ev::Enter, {}, State::Requested, "1234", false},
-    {"Requested_Cancel", State::Requested, {}, "1234", Ev::Cancel,
-     {At("activate", kQuiz, "1234")}, State::Quiz, "", true},
-    {"Requested_CancelWithRightPassword", State::Requested, {}, "9264", Ev::Cancel,
-     {At("activate", kQuiz, "9264")}, State::Quiz, "", true},
-    {"Requested_EscInEdit", State::Requested, {}, "1234", Ev::EscEdit,
-     {At("close2", kRequested, "1234"), At("activate", kQuiz, "1234")}, State::Quiz, "1234", true},
-    {"Requested_CloseDialog", State::Requested, {}, "1234", Ev::CloseDialog,
-     {At("close2", kRequested, "1234"), At("activate", kQuiz, "1234")}, State::Quiz, "1234", true},
-    {"Requested_OkRight", State::Requested, {}, "9264", Ev::Ok, ExitSequence(kRequested), State::Ended,
-     "9264", true},
-    {"Requested_EnterRight", State::Requested, {}, "9264", Ev::Enter, ExitSequence(kRequested),
-     State::Ended, "9264", true},
+    {"Requested_OkWrong",
+     State::Requested,
+     {},
+     "1234",
+     Ev::Ok,
+     {},
+     State::Requested,
+     "1234",
+     false},
+    {"Requested_EnterWrong",
+     State::Requested,
+     {},
+     "1234",
+     Ev::Enter,
+     {},
+     State::Requested,
+     "1234",
+     false},
+    {"Requested_Cancel",
+     State::Requested,
+     {},
+     "1234",
+     Ev::Cancel,
+     {At("activate", kQuiz, "1234")},
+     State::Quiz,
+     "",
+     true},
+    {"Requested_CancelWithRightPassword",
+     State::Requested,
+     {},
+     "9264",
+     Ev::Cancel,
+     {At("activate", kQuiz, "9264")},
+     State::Quiz,
+     "",
+     true},
+    {"Requested_EscInEdit",
+     State::Requested,
+     {},
+     "1234",
+     Ev::EscEdit,
+     {At("close2", kRequested, "1234"), At("activate", kQuiz, "1234")},
+     State::Quiz,
+     "1234",
+     true},
+    {"Requested_CloseDialog",
+     State::Requested,
+     {},
+     "1234",
+     Ev::CloseDialog,
+     {At("close2", kRequested, "1234"), At("activate", kQuiz, "1234")},
+     State::Quiz,
+     "1234",
+     true},
+    {"Requested_OkRight",
+     State::Requested,
+     {},
+     "9264",
+     Ev::Ok,
+     ExitSequence(kRequested),
+     State::Ended,
+     "9264",
+     true},
+    {"Requested_EnterRight",
+     State::Requested,
+     {},
+     "9264",
+     Ev::Enter,
+     ExitSequence(kRequested),
+     State::Ended,
+     "9264",
+     true},
 
     // Dialog after a refused close: the main window stays usable beneath.
     {"Refused_ExitButton", State::Refused, {}, "", Ev::ExitButton, {}, State::Requested, "", false},
-    {"Refused_ClickMain", State::Refused, {}, "", Ev::ClickMain, {At("activate", kRefused, "")},
-     State::Refused, "", true},
-    {"Refused_ClickMainThenExitButton", State::Refused, {Ev::ClickMain}, "", Ev::ExitButton, {},
-     State::Requested, "", false},
-    {"Refused_ClickMainThenEscOnMain", State::Refused, {Ev::ClickMain}, "", Ev::EscMain, {},
-     State::Requested, "", false},
-    {"Refused_CloseRequest", State::Refused, {}, "", Ev::CloseMain,
-     {At("query", kRefused, ""), At("query->0", kRefused, "")}, State::Refused, "", false},
-    {"Refused_OkWrong", State::Refused, {}, "1234", Ev::Ok, {}, State::Refused, "1234", false},
-    {"Refused_EnterWrong", State::Refused, {}, "1234", Ev::Enter, {}, State::Refused, "1234", false},
-    {"Refused_Cancel", State::Refused, {}, "1234", Ev::Cancel, {At("activate", kQuiz, "1234")},
-     State::Quiz, "", true},
-    {"Refused_EscInEdit", State::Refused, {}, "1234", Ev::EscEdit,
-     {At("close2", kRefused, "1234"), At("activate", kQuiz, "1234")}, State::Quiz, "1234", true},
-    {"Refused_CloseDialog", State::Refused, {}, "1234", Ev::CloseDialog,
-     {At("close2", kRefused, "1234"), At("activate", kQuiz, "1234")}, State::Quiz, "1234", true},
-    {"Refused_OkRight", State::Refused, {}, "9264", Ev::Ok, ExitSequence(kRefused), State::Ended, "9264",
+    {"Refused_ClickMain",
+     State::Refused,
+     {},
+     "",
+     Ev::ClickMain,
+     {At("activate", kRefused, "")},
+     State::Refused,
+     "",
      true},
-    {"Refused_EnterRight", State::Refused, {}, "9264", Ev::Enter, ExitSequence(kRefused), State::Ended,
-     "9264", true},
+    {"Refused_ClickMainThenExitButton",
+     State::Refused,
+     {Ev::ClickMain},
+     "",
+     Ev::ExitButton,
+     {},
+     State::Requested,
+     "",
+     false},
+    {"Refused_ClickMainThenEscOnMain",
+     State::Refused,
+     {Ev::ClickMain},
+     "",
+     Ev::EscMain,
+     {},
+     State::Requested,
+     "",
+     false},
+    {"Refused_CloseRequest",
+     State::Refused,
+     {},
+     "",
+     Ev::CloseMain,
+     {At("query", kRefused, ""), At("query->0", kRefused, "")},
+     State::Refused,
+     "",
+     false},
+    {"Refused_OkWrong", State::Refused, {}, "1234", Ev::Ok, {}, State::Refused, "1234", false},
+    {"Refused_EnterWrong",
+     State::Refused,
+     {},
+     "1234",
+     Ev::Enter,
+     {},
+     State::Refused,
+     "1234",
+     false},
+    {"Refused_Cancel",
+     State::Refused,
+     {},
+     "1234",
+     Ev::Cancel,
+     {At("activate", kQuiz, "1234")},
+     State::Quiz,
+     "",
+     true},
+    {"Refused_EscInEdit",
+     State::Refused,
+     {},
+     "1234",
+     Ev::EscEdit,
+     {At("close2", kRefused, "1234"), At("activate", kQuiz, "1234")},
+     State::Quiz,
+     "1234",
+     true},
+    {"Refused_CloseDialog",
+     State::Refused,
+     {},
+     "1234",
+     Ev::CloseDialog,
+     {At("close2", kRefused, "1234"), At("activate", kQuiz, "1234")},
+     State::Quiz,
+     "1234",
+     true},
+    {"Refused_OkRight",
+     State::Refused,
+     {},
+     "9264",
+     Ev::Ok,
+     ExitSequence(kRefused),
+     State::Ended,
+     "9264",
+     true},
+    {"Refused_EnterRight",
+     State::Refused,
+     {},
+     "9264",
+     Ev::Enter,
+     ExitSequence(kRefused),
+     State::Ended,
+     "9264",
+     true},
 };
 
 } // namespace
@@ -285,7 +493,8 @@ TEST_P(ExitStateTable, EventLeadsToNextState) {
     const Row& row = GetParam();
     Start();
     Reach(row.start);
-    for (Ev ev : row.before) Do(ev);
+    for (Ev ev : row.before)
+        Do(ev);
     if (!row.typed.empty()) TypeInEdit(row.typed);
     ASSERT_EQ(EditText(), row.typed);
     clock.Advance(3000);
@@ -297,7 +506,8 @@ TEST_P(ExitStateTable, EventLeadsToNextState) {
     EXPECT_EQ(log, row.log);
     EXPECT_EQ(Classify(), row.next) << Describe();
     EXPECT_EQ(EditText(), row.textAfter);
-    EXPECT_EQ(Form2->MaskEdit1->displayText().toStdString(), std::string(row.textAfter.size(), '*'));
+    EXPECT_EQ(Form2->MaskEdit1->displayText().toStdString(),
+              std::string(row.textAfter.size(), '*'));
     // The clock restarts exactly when the main window was activated anew.
     EXPECT_EQ(ClockSeconds, row.clockRestarted ? 0 : 3);
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -313,7 +523,9 @@ TEST_P(ExitStateTable, EventLeadsToNextState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exit, ExitStateTable, ::testing::ValuesIn(kTable),
-                         [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // --- confirming the password ----------------------------------------------------------
 
@@ -324,7 +536,9 @@ struct WrongText {
     const char* text;
 };
 
-void PrintTo(const WrongText& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const WrongText& p, std::ostream* os) {
+    *os << p.name;
+}
 
 class ExitWrongPassword : public ExitTest, public ::testing::WithParamInterface<WrongText> {};
 
@@ -341,13 +555,12 @@ TEST_P(ExitWrongPassword, ChangesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Exit, ExitWrongPassword,
-                         ::testing::Values(WrongText{"Empty", ""}, WrongText{"BlankAfter", "9264 "},
-                                           WrongText{"BlankInFront", " 9264"}, WrongText{"BlankInside", "9 264"},
-                                           WrongText{"ShortByOne", "926"}, WrongText{"LongerByOne", "92645"}),
-                         [](const ::testing::TestParamInfo<WrongText>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Exit, ExitWrongPassword,
+    ::testing::Values(WrongText{"Empty", ""}, WrongText{"BlankAfter", "9264 "},
+                      WrongText{"BlankInFront", " 9264"}, WrongText{"BlankInside", "9 264"},
+                      WrongText{"ShortByOne", "926"}, WrongText{"LongerByOne", "92645"}),
+    [](const ::testing::TestParamInfo<WrongText>& info) { return std::string(info.param.name); });
 
 TEST_F(ExitTest, RightPasswordLeftByEscIsKeptForTheNextVisit) {
     Start();
@@ -406,7 +619,8 @@ TEST_F(ExitTest, MainWindowTakesNoInputWhileDialogRequested) {
     for (QWidget* w : {static_cast<QWidget*>(Form1->Image2), static_cast<QWidget*>(Form1->Image3),
                        static_cast<QWidget*>(Form1->SpeedButton3)})
         Click(w);
-    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_A, Qt::Key_Return}) Key(Form1, key);
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_A, Qt::Key_Return})
+        Key(Form1, key);
     Settle();
     EXPECT_TRUE(log.empty()) << log.front();
     EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 4");
@@ -416,7 +630,8 @@ TEST_F(ExitTest, MainWindowTakesNoInputWhileDialogRequested) {
 
     // The task-bar entry's Close is refused and brings the dialog forward.
     Do(Ev::CloseMain);
-    EXPECT_EQ(log, (std::vector<std::string>{At("query", kRequested, ""), At("query->0", kRequested, "")}));
+    EXPECT_EQ(log, (std::vector<std::string>{At("query", kRequested, ""),
+                                             At("query->0", kRequested, "")}));
     EXPECT_EQ(Classify(), State::Requested) << Describe();
 
     // The clock in the title went on counting throughout.
@@ -453,7 +668,9 @@ struct ActivationWay {
     Ev event;
 };
 
-void PrintTo(const ActivationWay& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const ActivationWay& p, std::ostream* os) {
+    *os << p.name;
+}
 
 class ExitActivation : public ExitTest, public ::testing::WithParamInterface<ActivationWay> {};
 
@@ -469,16 +686,16 @@ TEST_P(ExitActivation, ClearsExitAllowed) {
     EXPECT_FALSE(vcl::Application->Terminated());
 }
 
-INSTANTIATE_TEST_SUITE_P(Exit, ExitActivation,
-                         ::testing::Values(ActivationWay{"RequestedCancel", State::Requested, Ev::Cancel},
-                                           ActivationWay{"RequestedEscInEdit", State::Requested, Ev::EscEdit},
-                                           ActivationWay{"RequestedCloseDialog", State::Requested,
-                                                         Ev::CloseDialog},
-                                           ActivationWay{"RefusedClickMain", State::Refused, Ev::ClickMain},
-                                           ActivationWay{"RefusedCancel", State::Refused, Ev::Cancel}),
-                         [](const ::testing::TestParamInfo<ActivationWay>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Exit, ExitActivation,
+    ::testing::Values(ActivationWay{"RequestedCancel", State::Requested, Ev::Cancel},
+                      ActivationWay{"RequestedEscInEdit", State::Requested, Ev::EscEdit},
+                      ActivationWay{"RequestedCloseDialog", State::Requested, Ev::CloseDialog},
+                      ActivationWay{"RefusedClickMain", State::Refused, Ev::ClickMain},
+                      ActivationWay{"RefusedCancel", State::Refused, Ev::Cancel}),
+    [](const ::testing::TestParamInfo<ActivationWay>& info) {
+        return std::string(info.param.name);
+    });
 
 // --- placement of the dialog ----------------------------------------------------------
 
@@ -494,7 +711,9 @@ struct Placement {
     QPoint dialogAt;
 };
 
-void PrintTo(const Placement& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const Placement& p, std::ostream* os) {
+    *os << p.name;
+}
 
 class ExitPlacement : public ExitTest, public ::testing::WithParamInterface<Placement> {};
 
@@ -507,22 +726,24 @@ TEST_P(ExitPlacement, FirstShowingCentresOverMainWindow) {
     }
     Act(p.wayIn);
     ASSERT_TRUE(Form2->Visible());
-    const QPoint expected = p.mainAt ? p.dialogAt
-                                     : QPoint(Form1->Left() + (Form1->Width() - Form2->Width()) / 2,
-                                              Form1->Top() + (Form1->Height() - Form2->Height()) / 2);
+    const QPoint expected = p.mainAt
+                                ? p.dialogAt
+                                : QPoint(Form1->Left() + (Form1->Width() - Form2->Width()) / 2,
+                                         Form1->Top() + (Form1->Height() - Form2->Height()) / 2);
     EXPECT_EQ(QPoint(Form2->Left(), Form2->Top()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Exit, ExitPlacement,
-    ::testing::Values(Placement{"AtStartUpPlaceByExitButton", std::nullopt, Ev::ExitButton, {}},
-                      Placement{"AtStartUpPlaceByEsc", std::nullopt, Ev::EscMain, {}},
-                      Placement{"AtStartUpPlaceByCloseRequest", std::nullopt, Ev::CloseMain, {}},
-                      Placement{"AtOrigin", QPoint(0, 0), Ev::ExitButton, QPoint(183, 133)},
-                      Placement{"OddOffsetsTruncated", QPoint(1, 1), Ev::ExitButton, QPoint(184, 134)},
-                      Placement{"ExactlyZero", QPoint(-183, -133), Ev::ExitButton, QPoint(0, 0)},
-                      Placement{"NegativeBecomesZero", QPoint(-300, -200), Ev::CloseMain, QPoint(0, 0)},
-                      Placement{"OnlyXNegative", QPoint(-184, 40), Ev::EscMain, QPoint(0, 173)}),
+    ::testing::Values(
+        Placement{"AtStartUpPlaceByExitButton", std::nullopt, Ev::ExitButton, {}},
+        Placement{"AtStartUpPlaceByEsc", std::nullopt, Ev::EscMain, {}},
+        Placement{"AtStartUpPlaceByCloseRequest", std::nullopt, Ev::CloseMain, {}},
+        Placement{"AtOrigin", QPoint(0, 0), Ev::ExitButton, QPoint(183, 133)},
+        Placement{"OddOffsetsTruncated", QPoint(1, 1), Ev::ExitButton, QPoint(184, 134)},
+        Placement{"ExactlyZero", QPoint(-183, -133), Ev::ExitButton, QPoint(0, 0)},
+        Placement{"NegativeBecomesZero", QPoint(-300, -200), Ev::CloseMain, QPoint(0, 0)},
+        Placement{"OnlyXNegative", QPoint(-184, 40), Ev::EscMain, QPoint(0, 173)}),
     [](const ::testing::TestParamInfo<Placement>& info) { return std::string(info.param.name); });
 
 TEST_F(ExitTest, DialogKeepsItsLastPlace) {

@@ -17,7 +17,8 @@ std::string BankText(const std::vector<Question>& questions) {
     std::string text = std::to_string(questions.size()) + "\r\n";
     for (const Question& q : questions) {
         text += q.text + "\r\n" + std::to_string(q.answers.size()) + "\r\n";
-        for (const std::string& a : q.answers) text += a + "\r\n";
+        for (const std::string& a : q.answers)
+            text += a + "\r\n";
         text += "\r\n";
     }
     return text;
@@ -27,7 +28,8 @@ std::string BankText(const std::vector<Question>& questions) {
 std::vector<Question> TwoAnswerQuestions(int n) {
     std::vector<Question> questions;
     for (int i = 1; i <= n; ++i)
-        questions.push_back({"Вопрос номер " + std::to_string(i), {"Верно " + std::to_string(i), "Неверно"}});
+        questions.push_back(
+            {"Вопрос номер " + std::to_string(i), {"Верно " + std::to_string(i), "Неверно"}});
     return questions;
 }
 
@@ -46,14 +48,16 @@ protected:
     // The answer texts at positions 1 .. count.
     std::vector<std::string> Shown(int count) const {
         std::vector<std::string> shown;
-        for (int k = 1; k <= count; ++k) shown.push_back(U(AnswerLabel(k)->Caption()));
+        for (int k = 1; k <= count; ++k)
+            shown.push_back(U(AnswerLabel(k)->Caption()));
         return shown;
     }
     // Checks that a question is on the window as it should be; returns the
     // position of its right answer.
     int ExpectOnWindow(const Question& q, int number, int of) {
         const int count = static_cast<int>(q.answers.size());
-        EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос " + std::to_string(number) + " из " + std::to_string(of));
+        EXPECT_EQ(U(Form1->Label2->Caption()),
+                  "Вопрос " + std::to_string(number) + " из " + std::to_string(of));
         EXPECT_EQ(U(Form1->Label7->Caption()), q.text);
         EXPECT_EQ(QuestionNo, number + 1);
         EXPECT_EQ(AnswerCount, count);
@@ -66,7 +70,8 @@ protected:
         const auto first = std::find(q.answers.begin(), q.answers.end(), shown[0]);
         EXPECT_NE(first, q.answers.end()) << shown[0];
         std::vector<std::string> rotated(q.answers.size());
-        if (first != q.answers.end()) std::rotate_copy(q.answers.begin(), first, q.answers.end(), rotated.begin());
+        if (first != q.answers.end())
+            std::rotate_copy(q.answers.begin(), first, q.answers.end(), rotated.begin());
         EXPECT_EQ(shown, rotated);
         // The right answer is where the answer order says.
         const int right = RightPosition();
@@ -79,8 +84,8 @@ protected:
         return right;
     }
     void ExpectResultScreen() {
-        for (QWidget* w : std::initializer_list<QWidget*>{Form1->Label8, Form1->Bevel1, Form1->Label9, Form1->Label10,
-                                                          Form1->Label2})
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 Form1->Label8, Form1->Bevel1, Form1->Label9, Form1->Label10, Form1->Label2})
             EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
         for (int k = 1; k <= 4; ++k) {
             EXPECT_FALSE(Tile(k)->isVisible()) << k;
@@ -96,10 +101,14 @@ protected:
 TEST_F(FlowTest, EveryQuestionShowsItsPositionsAndRotatedAnswers) {
     // A three-answer question after a four-answer one hides position 4 again.
     const std::vector<Question> questions = {
-        {"Первый?", {"А1", "Б1", "В1", "Г1"}}, {"Второй?", {"А2", "Б2", "В2"}},
-        {"Третий?", {"А3", "Б3"}},             {"Четвёртый?", {"А4", "Б4", "В4", "Г4"}},
-        {"Пятый?", {"А5", "Б5"}},              {"Шестой?", {"А6", "Б6", "В6"}},
-        {"Седьмой?", {"А7", "Б7", "В7", "Г7"}}, {"Восьмой?", {"А8", "Б8", "В8"}},
+        {"Первый?", {"А1", "Б1", "В1", "Г1"}},
+        {"Второй?", {"А2", "Б2", "В2"}},
+        {"Третий?", {"А3", "Б3"}},
+        {"Четвёртый?", {"А4", "Б4", "В4", "Г4"}},
+        {"Пятый?", {"А5", "Б5"}},
+        {"Шестой?", {"А6", "Б6", "В6"}},
+        {"Седьмой?", {"А7", "Б7", "В7", "Г7"}},
+        {"Восьмой?", {"А8", "Б8", "В8"}},
     };
     WriteBank(BankText(questions));
     StartProgram();
@@ -139,7 +148,8 @@ TEST_F(FlowTest, WholeQuizByClicks) {
 TEST_F(FlowTest, ResultScreenAfterTheLastAnswer) {
     StartProgram();
     clock.Advance(3000);
-    for (int i = 0; i < 4; ++i) Answer(true);
+    for (int i = 0; i < 4; ++i)
+        Answer(true);
     ExpectResultScreen();
     EXPECT_EQ(U(Form1->Label9->Caption()), "100 %");
     // The last answer's mark stays beside the result for 700 ms.
@@ -173,18 +183,22 @@ class RotationTest : public FlowTest, public ::testing::WithParamInterface<int> 
 TEST_P(RotationTest, RightAnswerLandsEverywhereEvenly) {
     const int count = GetParam();
     Question q{"Вопрос?", {}};
-    for (int i = 1; i <= count; ++i) q.answers.push_back("Ответ номер " + std::to_string(i));
+    for (int i = 1; i <= count; ++i)
+        q.answers.push_back("Ответ номер " + std::to_string(i));
     WriteBank(BankText({q}));
     StartProgram();
     ASSERT_TRUE(errors.empty()) << errors.front();
     constexpr int draws = 400;
     std::vector<int> at(count + 1, 0);
     for (int i = 0; i < draws; ++i) {
-        clock.SetTimeOfDay(eightOClock + static_cast<std::uint32_t>(i) * 60013u + static_cast<std::uint32_t>(i * i % 1000));
+        clock.SetTimeOfDay(eightOClock + static_cast<std::uint32_t>(i) * 60013u +
+                           static_cast<std::uint32_t>(i * i % 1000));
         QuestionNo = 1; // prepare question 1 again
         PrepareQuestion(1);
         const std::vector<std::string> shown = Shown(count);
-        const int position = static_cast<int>(std::find(shown.begin(), shown.end(), q.answers[0]) - shown.begin()) + 1;
+        const int position =
+            static_cast<int>(std::find(shown.begin(), shown.end(), q.answers[0]) - shown.begin()) +
+            1;
         ASSERT_LE(position, count);
         ASSERT_EQ(position, RightPosition());
         ++at[position];
@@ -212,21 +226,23 @@ struct Grade {
     QColor color;
 };
 
-void PrintTo(const Grade& row, std::ostream* os) { *os << row.right << " of " << row.count; }
+void PrintTo(const Grade& row, std::ostream* os) {
+    *os << row.right << " of " << row.count;
+}
 
 const QColor green(0x00, 0x80, 0x00), blue(0x00, 0x00, 0xFF), red(0xFF, 0x00, 0x00);
 
 const Grade grades[] = {
     {5, 8, "62 %", "\"3\" - удовлетворительно", green}, // 62.5 goes to the even neighbour
-    {7, 8, "88 %", "\"4\" - хорошо", blue},              // 87.5
-    {1, 8, "12 %", "\"2\" - неудовлетворительно", red},   // 12.5; the design colour stays
-    {3, 8, "38 %", "\"2\" - неудовлетворительно", red},   // 37.5
+    {7, 8, "88 %", "\"4\" - хорошо", blue},             // 87.5
+    {1, 8, "12 %", "\"2\" - неудовлетворительно", red}, // 12.5; the design colour stays
+    {3, 8, "38 %", "\"2\" - неудовлетворительно", red}, // 37.5
     {10, 20, "50 %", "\"3\" - удовлетворительно", green},
     {15, 20, "75 %", "\"4\" - хорошо", blue},
     {19, 20, "95 %", "\"5\" - отлично", red},
     {9, 20, "45 %", "\"2\" - неудовлетворительно", red},
-    {38, 51, "75 %", "\"4\" - хорошо", blue},             // 74.5...
-    {18, 19, "95 %", "\"5\" - отлично", red},             // 94.7...
+    {38, 51, "75 %", "\"4\" - хорошо", blue}, // 74.5...
+    {18, 19, "95 %", "\"5\" - отлично", red}, // 94.7...
     {37, 50, "74 %", "\"3\" - удовлетворительно", green},
     {0, 8, "0 %", "\"2\" - неудовлетворительно", red},
     {8, 8, "100 %", "\"5\" - отлично", red},
@@ -260,8 +276,10 @@ TEST_P(GradeTest, PercentGradeAndColour) {
     ExpectResultScreen();
     EXPECT_EQ(U(Form1->Label9->Caption()), row.percent);
     EXPECT_EQ(U(Form1->Label10->Caption()), row.grade);
-    EXPECT_EQ(Form1->Label9->FontColor(), row.color) << Form1->Label9->FontColor().name().toStdString();
-    EXPECT_EQ(Form1->Label10->FontColor(), row.color) << Form1->Label10->FontColor().name().toStdString();
+    EXPECT_EQ(Form1->Label9->FontColor(), row.color)
+        << Form1->Label9->FontColor().name().toStdString();
+    EXPECT_EQ(Form1->Label10->FontColor(), row.color)
+        << Form1->Label10->FontColor().name().toStdString();
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -277,14 +295,18 @@ struct Refused {
     const char* report;
 };
 
-void PrintTo(const Refused& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Refused& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const Refused refused[] = {
     {"EmptyFile", "", "В файле нет ни одного вопроса."},
     {"Zero", "0\r\n", "В файле нет ни одного вопроса."},
     {"BlanksOnly", "  \r\n\r\n \t\r\n", "В файле нет ни одного вопроса."},
-    {"Hundred", BankText(TwoAnswerQuestions(100)), "В первой строке файла указано число вопросов 100, а их может быть от 1 до 99."},
-    {"TwoHundredFiftySix", "256\r\n", "В первой строке файла указано число вопросов 256, а их может быть от 1 до 99."},
+    {"Hundred", BankText(TwoAnswerQuestions(100)),
+     "В первой строке файла указано число вопросов 100, а их может быть от 1 до 99."},
+    {"TwoHundredFiftySix", "256\r\n",
+     "В первой строке файла указано число вопросов 256, а их может быть от 1 до 99."},
     {"FiveAnswers", BankText({{"Вопрос?", {"1", "2", "3", "4", "5"}}}),
      "У вопроса 1 указано число ответов «5», а их может быть 2, 3 или 4."},
     {"OneAnswer", "2\r\nВопрос?\r\n2\r\nДа\r\nНет\r\n\r\nЕщё?\r\n1\r\nДа\r\n\r\n",

@@ -22,11 +22,14 @@ QImage Picture(QSize size, QImage::Format format = QImage::Format_RGB32) {
     QImage image(size, format);
     image.fill(Qt::gray);
     for (int x = 0; x < size.width(); ++x)
-        for (int y = 0; y < size.height(); y += 2) image.setPixel(x, y, (x * 7 + y) % 255);
+        for (int y = 0; y < size.height(); y += 2)
+            image.setPixel(x, y, (x * 7 + y) % 255);
     return image;
 }
 
-std::string Valid() { return Encode(Picture({40, 30}), "JPG"); }
+std::string Valid() {
+    return Encode(Picture({40, 30}), "JPG");
+}
 
 // The offset of a marker (0xFF, code) in a JPEG file.
 std::size_t Marker(const std::string& jpeg, unsigned char code) {
@@ -38,7 +41,8 @@ std::size_t Marker(const std::string& jpeg, unsigned char code) {
 std::string BogusHuffmanTable() {
     std::string bytes = Valid();
     const std::size_t dht = Marker(bytes, 0xC4);
-    for (int i = 0; i < 16; ++i) bytes[dht + 5 + i] = '\xFF'; // far more than 256 codes
+    for (int i = 0; i < 16; ++i)
+        bytes[dht + 5 + i] = '\xFF'; // far more than 256 codes
     return bytes;
 }
 
@@ -52,17 +56,27 @@ struct Damage {
     const char* name;
     std::string (*bytes)(); // the content of "Ca.jpg"; see kind for other cases
     enum { File, Missing, Folder, Pipe } kind;
-    const char* report;   // nullptr: the picture loads
-    QSize loaded;         // its size then
+    const char* report; // nullptr: the picture loads
+    QSize loaded;       // its size then
 };
 
-void PrintTo(const Damage& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Damage& row, std::ostream* os) {
+    *os << row.name;
+}
 
-std::string Nothing() { return {}; }
+std::string Nothing() {
+    return {};
+}
 
 const Damage damages[] = {
     {"Valid", Valid, Damage::File, nullptr, {40, 30}},
-    {"Grey", [] { return Encode(Picture({16, 24}, QImage::Format_Grayscale8), "JPG"); }, Damage::File, nullptr, {16, 24}},
+    {"Grey",
+     [] {
+         return Encode(Picture({16, 24}, QImage::Format_Grayscale8), "JPG");
+     },
+     Damage::File,
+     nullptr,
+     {16, 24}},
     {"JunkBeforeAMarker", JunkBeforeAMarker, Damage::File, nullptr, {40, 30}},
     {"TrailingBytes", [] { return Valid() + "trailing bytes"; }, Damage::File, nullptr, {40, 30}},
     {"Missing", Nothing, Damage::Missing, "Cannot open file Ca.jpg.", {}},
@@ -70,14 +84,30 @@ const Damage damages[] = {
     // Refused at once: opening a pipe for reading would wait for a writer.
     {"Pipe", Nothing, Damage::Pipe, "Cannot open file Ca.jpg.", {}},
     {"Empty", Nothing, Damage::File, "JPEG error #42.", {}},
-    {"NotAJpeg", [] { return std::string("This is no picture at all."); }, Damage::File, "JPEG error #53.", {}},
-    {"Png", [] { return Encode(Picture({8, 8}), "PNG"); }, Damage::File, "JPEG error #53.", {}},
+    {"NotAJpeg",
+     [] { return std::string("This is no picture at all."); },
+     Damage::File,
+     "JPEG error #53.",
+     {}},
+    {"Png",
+     [] {
+         return Encode(Picture({8, 8}), "PNG");
+     },
+     Damage::File,
+     "JPEG error #53.",
+     {}},
     {"HeaderCutShort", [] { return Valid().substr(0, 30); }, Damage::File, "JPEG error #51.", {}},
     {"BogusHuffmanTable", BogusHuffmanTable, Damage::File, "JPEG error #8.", {}},
     // libjpeg only warns (premature end of file) and pads the picture; the
     // load fails all the same.
-    {"CutInsideScanData", [] { const std::string v = Valid(); return v.substr(0, v.size() - 100); }, Damage::File,
-     "JPEG error #120.", {}},
+    {"CutInsideScanData",
+     [] {
+         const std::string v = Valid();
+         return v.substr(0, v.size() - 100);
+     },
+     Damage::File,
+     "JPEG error #120.",
+     {}},
 };
 
 class JpegTest : public WindowTest, public ::testing::WithParamInterface<Damage> {};
@@ -138,14 +168,17 @@ struct Names {
     bool loaded;
 };
 
-void PrintTo(const Names& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Names& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class FileNameCaseTest : public WindowTest, public ::testing::WithParamInterface<Names> {};
 
 TEST_P(FileNameCaseTest, Background) {
     const Names& row = GetParam();
     RemoveFile("Backgrnd.jpg");
-    for (const char* file : row.files) CopyDemoFile("Backgrnd.jpg", file);
+    for (const char* file : row.files)
+        CopyDemoFile("Backgrnd.jpg", file);
     StartProgram();
     EXPECT_EQ(errors, row.reports);
     EXPECT_EQ(Form1->Image1->Picture().isNull(), !row.loaded);
@@ -153,12 +186,16 @@ TEST_P(FileNameCaseTest, Background) {
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, FileNameCaseTest,
-    ::testing::Values(Names{"Exact", {"Backgrnd.jpg"}, {}, true},
-                      Names{"AllCapitals", {"BACKGRND.JPG"}, {}, true},
-                      Names{"SmallLetters", {"backgrnd.jpg"}, {}, true},
-                      Names{"ExactBesideOthers", {"Backgrnd.jpg", "BACKGRND.JPG", "backgrnd.jpg"}, {}, true},
-                      Names{"TwoOthers", {"backgrnd.jpg", "BACKGRND.jpg"}, {"Cannot open file Backgrnd.jpg."}, false},
-                      Names{"None", {}, {"Cannot open file Backgrnd.jpg."}, false}),
+    ::testing::Values(
+        Names{"Exact", {"Backgrnd.jpg"}, {}, true},
+        Names{"AllCapitals", {"BACKGRND.JPG"}, {}, true},
+        Names{"SmallLetters", {"backgrnd.jpg"}, {}, true},
+        Names{"ExactBesideOthers", {"Backgrnd.jpg", "BACKGRND.JPG", "backgrnd.jpg"}, {}, true},
+        Names{"TwoOthers",
+              {"backgrnd.jpg", "BACKGRND.jpg"},
+              {"Cannot open file Backgrnd.jpg."},
+              false},
+        Names{"None", {}, {"Cannot open file Backgrnd.jpg."}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

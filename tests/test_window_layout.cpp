@@ -10,7 +10,9 @@
 #include <set>
 
 // Sizes in test names and messages as width x height.
-void PrintTo(const QSize& size, std::ostream* os) { *os << size.width() << "x" << size.height(); }
+void PrintTo(const QSize& size, std::ostream* os) {
+    *os << size.width() << "x" << size.height();
+}
 
 namespace {
 
@@ -20,7 +22,9 @@ QWidget* Control(const char* name) {
     return w;
 }
 
-vcl::TLabel* LabelNamed(const char* name) { return qobject_cast<vcl::TLabel*>(Control(name)); }
+vcl::TLabel* LabelNamed(const char* name) {
+    return qobject_cast<vcl::TLabel*>(Control(name));
+}
 
 // What a widget paints by itself, on a transparent canvas.
 QImage Render(QWidget* w) {
@@ -64,8 +68,8 @@ QRect Difference(const QImage& a, const QImage& b) {
 }
 
 std::string Str(QRect r) {
-    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " + std::to_string(r.width()) +
-           "x" + std::to_string(r.height());
+    return "(" + std::to_string(r.x()) + ", " + std::to_string(r.y()) + ") " +
+           std::to_string(r.width()) + "x" + std::to_string(r.height());
 }
 
 class LayoutTest : public WindowTest {};
@@ -84,8 +88,8 @@ TEST_F(LayoutTest, WindowSettings) {
     EXPECT_EQ(Form1->windowTitle().toStdString(), "Викторикс ");
     EXPECT_EQ(U(vcl::Application->Title()), "Викторикс");
 
-    const Qt::WindowFlags required = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                     Qt::WindowStaysOnTopHint;
+    const Qt::WindowFlags required =
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
     const Qt::WindowFlags forbidden = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                       Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                       Qt::WindowContextHelpButtonHint;
@@ -99,8 +103,8 @@ TEST_F(LayoutTest, WindowSettings) {
     // (the offscreen platform frames windows with 2 pixels).
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect outer = Form1->frameGeometry();
-    EXPECT_EQ(outer.topLeft(), QPoint((screen.width() - outer.width()) / 2,
-                                      (screen.height() - outer.height()) / 2));
+    EXPECT_EQ(outer.topLeft(),
+              QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
     EXPECT_EQ(Form1->Left(), outer.left());
     EXPECT_EQ(Form1->Top(), outer.top());
     EXPECT_TRUE(Form1->isVisible());
@@ -126,7 +130,7 @@ struct Place {
     QRect rect;     // for labels sized to their text only the left and top count
     bool autoSized; // a label sized to its text
     bool visible;
-    bool hand;      // hand-pointer cursor
+    bool hand; // hand-pointer cursor
 };
 
 // In creation order, which is also the painting order.
@@ -171,7 +175,8 @@ TEST_F(LayoutTest, EveryControlInPlace) {
     for (QObject* child : Form1->children())
         if (child->isWidgetType()) order.push_back(child->objectName().toStdString());
     std::vector<std::string> expected;
-    for (const Place& row : places) expected.push_back(row.name);
+    for (const Place& row : places)
+        expected.push_back(row.name);
     EXPECT_EQ(order, expected) << "creation order = painting order";
 }
 
@@ -181,9 +186,11 @@ TEST_F(LayoutTest, MouseGoesToTheTopmostVisibleControl) {
         QPoint at;
         const char* expected;
     } rows[] = {
-        {{40, 130}, "Image2"},  {{40, 195}, "Image3"},  {{40, 265}, "Image1"}, // Image4 hidden
-        {{100, 120}, "Label3"}, {{520, 60}, "Image6"},  {{300, 60}, "Label7"},
-        {{520, 350}, "SpeedButton3"}, {{120, 170}, "Image1"}, // Bevel1 hidden
+        {{40, 130}, "Image2"},  {{40, 195}, "Image3"},
+        {{40, 265}, "Image1"}, // Image4 hidden
+        {{100, 120}, "Label3"}, {{520, 60}, "Image6"},
+        {{300, 60}, "Label7"},  {{520, 350}, "SpeedButton3"},
+        {{120, 170}, "Image1"}, // Bevel1 hidden
     };
     for (const Row& row : rows) {
         QWidget* w = Form1->childAt(row.at);
@@ -208,9 +215,11 @@ TEST_F(LayoutTest, NothingOverlapsUnexpectedly) {
                     EXPECT_TRUE(shown[i]->geometry().contains(shown[j]->geometry()));
                 else
                     EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
-                        << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+                        << shown[i]->objectName().toStdString() << " and "
+                        << shown[j]->objectName().toStdString();
             }
-        for (int i = 0; i < 4 && stage == 0; ++i) Answer(i != 2);
+        for (int i = 0; i < 4 && stage == 0; ++i)
+            Answer(i != 2);
         ASSERT_TRUE(TestFinished);
     }
 }
@@ -225,13 +234,13 @@ TEST_F(LayoutTest, Timers) {
 
 struct Look {
     const char* name;
-    const char* face;     // as the layout asks for it
-    const char* drawnBy;  // the face the machine draws it with
+    const char* face;    // as the layout asks for it
+    const char* drawnBy; // the face the machine draws it with
     int pixels;
     QColor color;
-    const char* text;     // the layout's text; nullptr where the quiz has replaced it
-    QSize designSize;     // labels sized to their text: the size in the layout's own face
-    int tolerance;        // how far our face may be off that size, in pixels
+    const char* text; // the layout's text; nullptr where the quiz has replaced it
+    QSize designSize; // labels sized to their text: the size in the layout's own face
+    int tolerance;    // how far our face may be off that size, in pixels
 };
 
 const QColor teal(0x00, 0x80, 0x80), red(0xFF, 0x00, 0x00);
@@ -244,7 +253,14 @@ const Look looks[] = {
     {"Label6", "MS Sans Serif", "Liberation Sans", 16, teal, "Ответ 4", {}, 0},
     // Metric-compatible substitutes come within a few pixels of the layout.
     {"Label9", "Arial Narrow", "Liberation Sans Narrow", 35, red, "90 %", {66, 42}, 3},
-    {"Label8", "Times New Roman", "Liberation Serif", 21, QColor(0, 0, 0), "ОЦЕНКА ЗА ТЕСТ", {183, 24}, 6},
+    {"Label8",
+     "Times New Roman",
+     "Liberation Serif",
+     21,
+     QColor(0, 0, 0),
+     "ОЦЕНКА ЗА ТЕСТ",
+     {183, 24},
+     6},
     // URW Bookman is only a look-alike of Bookman Old Style.
     {"Label10", "Bookman Old Style", "URW Bookman", 21, red, "5 отлично", {116, 24}, 25},
     {"Label7", "Arial", "Liberation Sans", 16, QColor(0x80, 0x00, 0x80), nullptr, {}, 0},
@@ -274,7 +290,8 @@ TEST_F(LayoutTest, FontsColoursAndTexts) {
     // Question 1 of the default bank, with its two answers in some order.
     EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 4");
     EXPECT_EQ(U(Form1->Label7->Caption()), "Какого цвета снег?");
-    const std::set<std::string> answers = {U(Form1->Label3->Caption()), U(Form1->Label4->Caption())};
+    const std::set<std::string> answers = {U(Form1->Label3->Caption()),
+                                           U(Form1->Label4->Caption())};
     EXPECT_EQ(answers, (std::set<std::string>{"Белого", "Чёрного"}));
 
     EXPECT_EQ(U(Form1->SpeedButton3->Caption()), "Выход ");
@@ -300,8 +317,10 @@ TEST_F(LayoutTest, StoredPictures) {
     } rows[] = {
         {"Image7", {58, 23}, qRgb(0x04, 0xFC, 0x05)},
         {"Image8", {58, 23}, qRgb(0xF8, 0x02, 0x02)},
-        {"Image2", {50, 50}, 0}, {"Image3", {50, 50}, 0},
-        {"Image4", {50, 50}, 0}, {"Image5", {50, 50}, 0},
+        {"Image2", {50, 50}, 0},
+        {"Image3", {50, 50}, 0},
+        {"Image4", {50, 50}, 0},
+        {"Image5", {50, 50}, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -325,8 +344,8 @@ TEST_F(LayoutTest, StoredPictures) {
 
 struct Drawing {
     const char* caption;
-    const char* drawn;  // what appears
-    int underlined;     // index in drawn of the underlined character, -1 for none
+    const char* drawn; // what appears
+    int underlined;    // index in drawn of the underlined character, -1 for none
 };
 
 const Drawing drawings[] = {
@@ -352,7 +371,8 @@ TEST_F(LayoutTest, LabelsDrawAmpersandsAsUnderlinesAndNoMarkup) {
             if (label == Form1->Label2) {
                 EXPECT_EQ(label->pos(), QPoint(185, 11)) << "keeps left and top";
                 EXPECT_NEAR(label->width(),
-                            metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, drawn).width(), 1);
+                            metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, drawn).width(),
+                            1);
                 EXPECT_GE(label->height(), metrics.height());
                 EXPECT_LE(label->height(), metrics.lineSpacing()) << "one line";
             } else {
@@ -414,7 +434,8 @@ TEST_F(LayoutTest, LabelsDrawNoBackground) {
 TEST_F(LayoutTest, LongTextsWrapAtWordsAndAreCutOff) {
     StartProgram();
     std::string words;
-    for (int i = 0; i < 40; ++i) words += "слово" + std::to_string(i) + " ";
+    for (int i = 0; i < 40; ++i)
+        words += "слово" + std::to_string(i) + " ";
     for (vcl::TLabel* label : {Form1->Label3, Form1->Label7}) {
         SCOPED_TRACE(label->objectName().toStdString());
         const QSize box = label->size();
@@ -422,7 +443,8 @@ TEST_F(LayoutTest, LongTextsWrapAtWordsAndAreCutOff) {
         EXPECT_EQ(label->size(), box) << "fixed size";
         const QImage actual = Render(label);
         // Drawn like the whole text wrapped into a taller box, cut at the bottom.
-        const QImage tall = Literal(label, QString::fromStdString(words), {box.width(), 1000}, true);
+        const QImage tall =
+            Literal(label, QString::fromStdString(words), {box.width(), 1000}, true);
         EXPECT_EQ(actual, tall.copy(QRect(QPoint(0, 0), box)));
         const int line = QFontMetrics(label->font()).lineSpacing();
         EXPECT_GT(InkPixels(actual, QRect(0, line, box.width(), box.height() - line)), 0)
@@ -447,7 +469,8 @@ void WriteQuarters(const std::string& path, QSize size) {
 
 void ExpectColour(const QImage& image, QPoint at, QRgb expected) {
     const QRgb c = image.pixel(at);
-    EXPECT_TRUE(std::abs(qRed(c) - qRed(expected)) < 60 && std::abs(qGreen(c) - qGreen(expected)) < 60 &&
+    EXPECT_TRUE(std::abs(qRed(c) - qRed(expected)) < 60 &&
+                std::abs(qGreen(c) - qGreen(expected)) < 60 &&
                 std::abs(qBlue(c) - qBlue(expected)) < 60 && qAlpha(c) == 255)
         << "at " << at.x() << "," << at.y() << ": " << std::hex << c << " instead of " << expected;
 }
@@ -482,18 +505,20 @@ TEST_P(CornerPictureTest, SizesWithinLimitsAndStretches) {
     EXPECT_EQ(Form1->Image6->Picture().size(), row.picture);
     const QImage drawn = Render(Form1->Image6);
     EXPECT_EQ(InkPixels(drawn), row.box.width() * row.box.height()) << "the box is filled";
-    if (row.picture.width() >= 16 && row.picture.height() >= 16) ExpectQuarters(drawn, row.picture, true);
+    if (row.picture.width() >= 16 && row.picture.height() >= 16)
+        ExpectQuarters(drawn, row.picture, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, CornerPictureTest,
-                         ::testing::Values(CornerRow{{160, 240}, {80, 120}}, CornerRow{{60, 60}, {60, 60}},
-                                           CornerRow{{200, 100}, {80, 100}}, CornerRow{{3, 3}, {5, 20}},
-                                           CornerRow{{100, 10}, {80, 20}}, CornerRow{{4, 300}, {5, 120}},
-                                           CornerRow{{80, 120}, {80, 120}}, CornerRow{{5, 20}, {5, 20}}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.picture.width()) + "x" +
-                                    std::to_string(info.param.picture.height());
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, CornerPictureTest,
+    ::testing::Values(CornerRow{{160, 240}, {80, 120}}, CornerRow{{60, 60}, {60, 60}},
+                      CornerRow{{200, 100}, {80, 100}}, CornerRow{{3, 3}, {5, 20}},
+                      CornerRow{{100, 10}, {80, 20}}, CornerRow{{4, 300}, {5, 120}},
+                      CornerRow{{80, 120}, {80, 120}}, CornerRow{{5, 20}, {5, 20}}),
+    [](const auto& info) {
+        return std::to_string(info.param.picture.width()) + "x" +
+               std::to_string(info.param.picture.height());
+    });
 
 TEST_F(LayoutTest, AnswerPicturesSizeToThePictureExceptC) {
     StartProgram();
@@ -508,7 +533,8 @@ TEST_F(LayoutTest, AnswerPicturesSizeToThePictureExceptC) {
         {Form1->Image2, {30, 20}, {17, 104, 30, 20}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.box->objectName().toStdString() + " " + std::to_string(row.picture.width()));
+        SCOPED_TRACE(row.box->objectName().toStdString() + " " +
+                     std::to_string(row.picture.width()));
         WriteQuarters(Folder() + "/picture.jpg", row.picture);
         ASSERT_TRUE(vcl::Dispatch([&] { row.box->LoadFromFile("picture.jpg"); }));
         EXPECT_EQ(row.box->geometry(), row.place);
@@ -536,13 +562,14 @@ TEST_P(BackgroundTest, SizesToItsPicture) {
     ExpectColour(window, {10, 10}, quadrant[0]);
     const QPoint free(540, 250); // no control there
     if (picture.width() < 540)
-        EXPECT_EQ(window.pixel(free), Form1->palette().color(QPalette::Window).rgb()) << "window colour";
+        EXPECT_EQ(window.pixel(free), Form1->palette().color(QPalette::Window).rgb())
+            << "window colour";
     else
         ExpectColour(window, free, quadrant[3]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, BackgroundTest, ::testing::Values(QSize(300, 200), QSize(700, 500)),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Pictures, BackgroundTest,
+                         ::testing::Values(QSize(300, 200), QSize(700, 500)), [](const auto& info) {
                              return std::to_string(info.param.width()) + "x" +
                                     std::to_string(info.param.height());
                          });

@@ -46,7 +46,8 @@ protected:
     void ExpectNoOverlap() {
         std::vector<QWidget*> shown;
         for (QObject* child : Form1->children())
-            if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible() && w != Form1->Image1) shown.push_back(w);
+            if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible() && w != Form1->Image1)
+                shown.push_back(w);
         for (std::size_t i = 0; i < shown.size(); ++i)
             for (std::size_t j = i + 1; j < shown.size(); ++j) {
                 const bool framed = (shown[i] == Form1->Bevel1 && shown[j] == Form1->Label9);
@@ -54,7 +55,8 @@ protected:
                     EXPECT_TRUE(shown[i]->geometry().contains(shown[j]->geometry()));
                 else
                     EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
-                        << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+                        << shown[i]->objectName().toStdString() << " and "
+                        << shown[j]->objectName().toStdString();
             }
     }
 };
@@ -86,7 +88,8 @@ TEST_F(ScaleTest, LayoutScalesAsOne) {
     EXPECT_EQ(Form1->Top(), std::max(0, (screen.height() - Form1->Height()) / 2));
 
     // The result display, too.
-    for (int i = 0; i < 4; ++i) Answer(i != 1);
+    for (int i = 0; i < 4; ++i)
+        Answer(i != 1);
     ASSERT_TRUE(TestFinished);
     ExpectLayout();
     ExpectNoOverlap();

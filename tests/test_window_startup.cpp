@@ -10,9 +10,13 @@
 
 namespace {
 
-std::string Utf8(const std::string& ansi) { return vcl::FromAnsi(ansi).toStdString(); }
+std::string Utf8(const std::string& ansi) {
+    return vcl::FromAnsi(ansi).toStdString();
+}
 
-bool IsForm1(QObject* object) { return object->isWidgetType() && object->objectName() == "Form1"; }
+bool IsForm1(QObject* object) {
+    return object->isWidgetType() && object->objectName() == "Form1";
+}
 
 // What the main window looked like when the window system was told about it.
 class FirstShowingProbe : public QObject {
@@ -57,7 +61,9 @@ protected:
 // Counts the main window's paint events that show a given state.
 class PaintProbe : public QObject {
 public:
-    explicit PaintProbe(std::function<bool()> state) : state_(std::move(state)) { qApp->installEventFilter(this); }
+    explicit PaintProbe(std::function<bool()> state) : state_(std::move(state)) {
+        qApp->installEventFilter(this);
+    }
     ~PaintProbe() override { qApp->removeEventFilter(this); }
     int paints = 0;
 
@@ -114,10 +120,12 @@ TEST_F(StartUpTest, QuestionOneIsOnTheWindowBeforeItAppears) {
     FirstShowingProbe probe;
     StartProgram();
     ASSERT_TRUE(probe.show.seen);
-    EXPECT_FALSE(probe.show.nativeVisible) << "shown to the window system only after the show handler";
+    EXPECT_FALSE(probe.show.nativeVisible)
+        << "shown to the window system only after the show handler";
     EXPECT_EQ(probe.show.progress, "Вопрос 1 из 4");
     EXPECT_EQ(probe.show.question, "Какого цвета снег?");
-    EXPECT_FALSE(probe.show.backgroundLoaded) << "the activation handler runs after the show handler";
+    EXPECT_FALSE(probe.show.backgroundLoaded)
+        << "the activation handler runs after the show handler";
     EXPECT_FALSE(probe.show.dialogExisted);
     EXPECT_EQ(probe.show.place, QPoint(Form1->Left(), Form1->Top())) << "centred before it appears";
     // A person never sees the window without its pictures: the activation
@@ -147,8 +155,8 @@ TEST_F(StartUpTest, ExitDialogDoesNotExistDuringTheFirstShowing) {
 
 struct Failure {
     const char* name;
-    const char* remove;   // file taken away, or nullptr
-    const char* bank;     // UTF-8 text of "Tests.dat", or nullptr for the default bank
+    const char* remove; // file taken away, or nullptr
+    const char* bank;   // UTF-8 text of "Tests.dat", or nullptr for the default bank
     std::vector<std::string> reports;
     bool quizStarted;
     bool cornerLoaded, backgroundLoaded;
@@ -156,21 +164,69 @@ struct Failure {
     const char* afterOneSecond; // the clock's text
 };
 
-void PrintTo(const Failure& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Failure& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const Failure failures[] = {
     {"Fine", nullptr, nullptr, {}, true, true, true, true, "00:01"},
     // The activation handler stops at opening the bank, after the pictures
     // and after setting the minutes text.
-    {"MissingBank", "Tests.dat", nullptr, {"File not found.", "File not found."}, false, true, true, false, "00:01"},
+    {"MissingBank",
+     "Tests.dat",
+     nullptr,
+     {"File not found.", "File not found."},
+     false,
+     true,
+     true,
+     false,
+     "00:01"},
     // Stops at its first step: no background, the minutes text still empty.
-    {"MissingCornerPicture", "12.jpg", nullptr, {"Cannot open file 12.jpg."}, true, false, false, true, "0:01"},
-    {"MissingBackground", "Backgrnd.jpg", nullptr, {"Cannot open file Backgrnd.jpg."}, true, true, false, true, "0:01"},
-    {"CountNotANumber", nullptr, "1\r\nВопрос?\r\nx\r\nДа\r\nНет\r\n\r\n",
-     {"'x' is not a valid integer value."}, false, true, true, true, "00:01"},
-    {"EmptyCountLine", nullptr, "2\r\nВопрос?\r\n2\r\nДа\r\nНет\r\n\r\n",
-     {"'' is not a valid integer value."}, false, true, true, true, "00:01"},
-    {"FirstLineNotANumber", nullptr, "два\r\n", {"Invalid numeric input."}, false, true, true, true, "00:01"},
+    {"MissingCornerPicture",
+     "12.jpg",
+     nullptr,
+     {"Cannot open file 12.jpg."},
+     true,
+     false,
+     false,
+     true,
+     "0:01"},
+    {"MissingBackground",
+     "Backgrnd.jpg",
+     nullptr,
+     {"Cannot open file Backgrnd.jpg."},
+     true,
+     true,
+     false,
+     true,
+     "0:01"},
+    {"CountNotANumber",
+     nullptr,
+     "1\r\nВопрос?\r\nx\r\nДа\r\nНет\r\n\r\n",
+     {"'x' is not a valid integer value."},
+     false,
+     true,
+     true,
+     true,
+     "00:01"},
+    {"EmptyCountLine",
+     nullptr,
+     "2\r\nВопрос?\r\n2\r\nДа\r\nНет\r\n\r\n",
+     {"'' is not a valid integer value."},
+     false,
+     true,
+     true,
+     true,
+     "00:01"},
+    {"FirstLineNotANumber",
+     nullptr,
+     "два\r\n",
+     {"Invalid numeric input."},
+     false,
+     true,
+     true,
+     true,
+     "00:01"},
 };
 
 class StartUpFailureTest : public WindowTest, public ::testing::WithParamInterface<Failure> {};
@@ -197,12 +253,12 @@ TEST_P(StartUpFailureTest, ShowsWhatTheDesignSays) {
     }
     // Tiles A and B with their texts; C and D hidden either way (the default
     // bank's question 1 has two answers); the result display hidden.
-    for (QWidget* w : std::initializer_list<QWidget*>{Form1->Image2, Form1->Image3, Form1->Label3, Form1->Label4,
-                                                      Form1->Label7, Form1->Label2})
+    for (QWidget* w : std::initializer_list<QWidget*>{Form1->Image2, Form1->Image3, Form1->Label3,
+                                                      Form1->Label4, Form1->Label7, Form1->Label2})
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
-    for (QWidget* w : std::initializer_list<QWidget*>{Form1->Image4, Form1->Image5, Form1->Label5, Form1->Label6,
-                                                      Form1->Label8, Form1->Label9, Form1->Label10, Form1->Bevel1,
-                                                      Form1->Image7, Form1->Image8})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Form1->Image4, Form1->Image5, Form1->Label5, Form1->Label6, Form1->Label8,
+             Form1->Label9, Form1->Label10, Form1->Bevel1, Form1->Image7, Form1->Image8})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     EXPECT_EQ(Form1->Image6->Picture().isNull(), !row.cornerLoaded);
     EXPECT_EQ(Form1->Image1->Picture().isNull(), !row.backgroundLoaded);
@@ -256,7 +312,8 @@ TEST_F(StartUpTest, LaterShowingNeitherReloadsNorRestarts) {
     EXPECT_EQ(QuestionNo, 3);
     EXPECT_EQ(RightCount, 1);
     EXPECT_EQ(QuestionCount, 4);
-    EXPECT_EQ(QPoint(Form1->Left(), Form1->Top()), QPoint(5, 7)) << "centred at the first showing only";
+    EXPECT_EQ(QPoint(Form1->Left(), Form1->Top()), QPoint(5, 7))
+        << "centred at the first showing only";
 }
 
 TEST_F(StartUpTest, ComingBackFromAnotherProgramRunsNoActivation) {
@@ -316,11 +373,13 @@ TEST_F(StartUpTest, ClosingAnErrorBoxRunsNoActivation) {
         seen.mainOnTop = Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         box->buttons().front()->click();
         // Record from here on: an activation would report the missing picture.
-        vcl::Application->SetErrorSink([this](const vcl::AnsiString& text) { errors.push_back(U(text)); });
+        vcl::Application->SetErrorSink(
+            [this](const vcl::AnsiString& text) { errors.push_back(U(text)); });
     };
     QTimer::singleShot(0, closeBox);
     vcl::Dispatch([] { throw vcl::Exception("File not found"); });
-    while (attempts > 0 && !seen.box) QCoreApplication::processEvents();
+    while (attempts > 0 && !seen.box)
+        QCoreApplication::processEvents();
     QCoreApplication::processEvents(); // the focus returns to the main window
 
     ASSERT_TRUE(seen.box);
@@ -328,7 +387,8 @@ TEST_F(StartUpTest, ClosingAnErrorBoxRunsNoActivation) {
     EXPECT_EQ(seen.text, "File not found.");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, 1);
-    EXPECT_FALSE(seen.mainOnTop) << "the main window gives up its on-top place while the box is open";
+    EXPECT_FALSE(seen.mainOnTop)
+        << "the main window gives up its on-top place while the box is open";
     EXPECT_TRUE(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "and takes it back";
     EXPECT_TRUE(Form1->isActiveWindow()) << "the focus goes back to the window that had it";
     Form1->activateWindow(); // as a window manager would do it
@@ -371,7 +431,9 @@ struct Reactivation {
     const char* afterOneSecond;
 };
 
-void PrintTo(const Reactivation& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Reactivation& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class ReactivationTest : public StartUpTest, public ::testing::WithParamInterface<Reactivation> {};
 
@@ -386,12 +448,13 @@ TEST_P(ReactivationTest, StopsAtTheMissingFile) {
     EXPECT_EQ(ClockText(), row.afterOneSecond);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ReactivationTest,
-                         ::testing::Values(Reactivation{"Bank", "Tests.dat", "File not found.", "00:06"},
-                                           Reactivation{"Corner", "12.jpg", "Cannot open file 12.jpg.", "00:06"},
-                                           Reactivation{"Background", "Backgrnd.jpg",
-                                                        "Cannot open file Backgrnd.jpg.", "00:06"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReactivationTest,
+    ::testing::Values(Reactivation{"Bank", "Tests.dat", "File not found.", "00:06"},
+                      Reactivation{"Corner", "12.jpg", "Cannot open file 12.jpg.", "00:06"},
+                      Reactivation{"Background", "Backgrnd.jpg", "Cannot open file Backgrnd.jpg.",
+                                   "00:06"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartUpTest, ExitWithPassword) {
     StartProgram();

@@ -10,12 +10,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* defaultBank =
-    "4\r\n"
-    "Какого цвета снег?\r\n2\r\nБелого\r\nЧёрного\r\n\r\n"
-    "Сколько ног у паука?\r\n3\r\nВосемь\r\nШесть\r\nДесять\r\n\r\n"
-    "Столица России?\r\n4\r\nМосква\r\nКиев\r\nМинск\r\nРига\r\n\r\n"
-    "Вода кипит при 100 градусах?\r\n2\r\nДа\r\nНет\r\n\r\n";
+const char* defaultBank = "4\r\n"
+                          "Какого цвета снег?\r\n2\r\nБелого\r\nЧёрного\r\n\r\n"
+                          "Сколько ног у паука?\r\n3\r\nВосемь\r\nШесть\r\nДесять\r\n\r\n"
+                          "Столица России?\r\n4\r\nМосква\r\nКиев\r\nМинск\r\nРига\r\n\r\n"
+                          "Вода кипит при 100 градусах?\r\n2\r\nДа\r\nНет\r\n\r\n";
 
 } // namespace
 
@@ -88,9 +87,13 @@ std::string WindowTest::ClockText() {
     return caption.substr(title.size());
 }
 
-void WindowTest::Click(QWidget* w, Qt::MouseButton b) { QTest::mouseClick(w, b); }
+void WindowTest::Click(QWidget* w, Qt::MouseButton b) {
+    QTest::mouseClick(w, b);
+}
 
-void WindowTest::Press(QWidget* w, Qt::MouseButton b, QPoint at) { QTest::mousePress(w, b, {}, at); }
+void WindowTest::Press(QWidget* w, Qt::MouseButton b, QPoint at) {
+    QTest::mousePress(w, b, {}, at);
+}
 
 void WindowTest::Release(QWidget* w, Qt::MouseButton b, QPoint at) {
     QTest::mouseRelease(w, b, {}, at);
@@ -105,9 +108,13 @@ void WindowTest::DoubleClick(QWidget* w) {
     QTest::mouseRelease(w, Qt::LeftButton);
 }
 
-void WindowTest::Key(QWidget* w, Qt::Key key) { QTest::keyClick(w, key); }
+void WindowTest::Key(QWidget* w, Qt::Key key) {
+    QTest::keyClick(w, key);
+}
 
-void WindowTest::Type(QWidget* w, const QString& text) { QTest::keyClicks(w, text); }
+void WindowTest::Type(QWidget* w, const QString& text) {
+    QTest::keyClicks(w, text);
+}
 
 int WindowTest::RightPosition() {
     for (int k = 1; k <= AnswerCount; ++k)

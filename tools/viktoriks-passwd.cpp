@@ -36,28 +36,25 @@ public:
     std::string text;
 };
 
-void Print(std::FILE* stream, std::string_view utf8)
-{
+void Print(std::FILE* stream, std::string_view utf8) {
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
     std::fflush(stream);
 }
 
-void PrintUsage(std::FILE* stream)
-{
-    Print(stream,
-          "Использование: viktoriks-passwd [--file ФАЙЛ] [--stdin]\n"
-          "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
-          "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
-          "не хранится. Новый пароль действует со следующего запуска программы.\n"
-          "\n"
-          "  --file ФАЙЛ  файл пароля выхода (по умолчанию " +
-              vcl::ExitPasswordFile() +
-              ")\n"
-              "  --stdin      прочитать пароль одной строкой со стандартного ввода\n"
-              "               (так же, когда стандартный ввод не терминал)\n"
-              "  --help       показать эту справку\n"
-              "\n"
-              "Сменить пароль может только администратор (обычно через sudo).\n");
+void PrintUsage(std::FILE* stream) {
+    Print(stream, "Использование: viktoriks-passwd [--file ФАЙЛ] [--stdin]\n"
+                  "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
+                  "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
+                  "не хранится. Новый пароль действует со следующего запуска программы.\n"
+                  "\n"
+                  "  --file ФАЙЛ  файл пароля выхода (по умолчанию " +
+                      vcl::ExitPasswordFile() +
+                      ")\n"
+                      "  --stdin      прочитать пароль одной строкой со стандартного ввода\n"
+                      "               (так же, когда стандартный ввод не терминал)\n"
+                      "  --help       показать эту справку\n"
+                      "\n"
+                      "Сменить пароль может только администратор (обычно через sudo).\n");
 }
 
 // Terminal echo switched off for as long as the object lives, and switched
@@ -65,10 +62,8 @@ void PrintUsage(std::FILE* stream)
 termios g_savedTerminal;
 volatile std::sig_atomic_t g_echoOff = 0;
 
-extern "C" void RestoreTerminalAndDie(int sig)
-{
-    if (g_echoOff)
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+extern "C" void RestoreTerminalAndDie(int sig) {
+    if (g_echoOff) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
     // The handler was reset to the default: the signal, raised again, takes
     // effect as soon as this handler returns.
     ::raise(sig);
@@ -76,8 +71,7 @@ extern "C" void RestoreTerminalAndDie(int sig)
 
 class EchoOff {
 public:
-    EchoOff()
-    {
+    EchoOff() {
         if (::tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
             throw Failure("Не удалось настроить терминал для ввода пароля");
         struct sigaction action {};
@@ -92,8 +86,7 @@ public:
         g_echoOff = 1;
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    ~EchoOff()
-    {
+    ~EchoOff() {
         ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
         g_echoOff = 0;
         for (std::size_t i = 0; i < kSignals.size(); ++i)
@@ -109,35 +102,30 @@ private:
 
 // One line from standard input without its newline; no value at the end of
 // the input before any byte.
-std::optional<std::string> ReadLine()
-{
+std::optional<std::string> ReadLine() {
     std::string line;
     char c;
     for (;;) {
         const ssize_t n = ::read(STDIN_FILENO, &c, 1);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throw Failure("Не удалось прочитать пароль со стандартного ввода");
         }
-        if (n == 0)
-            return line.empty() ? std::nullopt : std::optional<std::string>(line);
-        if (c == '\n')
-            return line;
+        if (n == 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        if (c == '\n') return line;
         line += c;
     }
 }
 
 // The password as typed (UTF-8) in Windows-1251, refusing what cannot be
 // typed into the program's exit dialog.
-std::string ToWindows1251(const std::string& utf8)
-{
-    if (utf8.empty())
-        throw Failure("Пустой пароль не годится: введите хотя бы один символ");
+std::string ToWindows1251(const std::string& utf8) {
+    if (utf8.empty()) throw Failure("Пустой пароль не годится: введите хотя бы один символ");
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
     if (decoder.hasError())
-        throw Failure("Пароль не является текстом в кодировке UTF-8; проверьте настройки терминала");
+        throw Failure(
+            "Пароль не является текстом в кодировке UTF-8; проверьте настройки терминала");
     for (const QChar c : text) {
         if (c.unicode() < 32 || c.unicode() == 127)
             throw Failure("В пароле есть управляющие символы (например, табуляция): "
@@ -150,27 +138,22 @@ std::string ToWindows1251(const std::string& utf8)
     return ansi;
 }
 
-std::string AskOnTerminal()
-{
+std::string AskOnTerminal() {
     EchoOff echoOff;
     Print(stderr, "Новый пароль выхода: ");
     const std::optional<std::string> first = ReadLine();
-    if (!first)
-        throw Failure("\nВвод прерван, пароль не изменён");
+    if (!first) throw Failure("\nВвод прерван, пароль не изменён");
     std::string ansi = ToWindows1251(*first);
     Print(stderr, "Повторите пароль: ");
     const std::optional<std::string> second = ReadLine();
-    if (!second)
-        throw Failure("\nВвод прерван, пароль не изменён");
-    if (*second != *first)
-        throw Failure("Пароли не совпадают, пароль не изменён");
+    if (!second) throw Failure("\nВвод прерван, пароль не изменён");
+    if (*second != *first) throw Failure("Пароли не совпадают, пароль не изменён");
     return ansi;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string file = vcl::ExitPasswordFile();
     bool fromStdin = false;
     for (int i = 1; i < argc; ++i) {

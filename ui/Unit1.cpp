@@ -87,7 +87,8 @@ TForm1::TForm1() {
     SpeedButton3->SetCaption(Ansi("Выход "));
     SpeedButton3->SetHandCursor();
 
-    Label2 = autoLabel(this, "Label2", 185, 11, {"MS Sans Serif", 16, true, QColor(0, 0, 0xFF)}, "12");
+    Label2 =
+        autoLabel(this, "Label2", 185, 11, {"MS Sans Serif", 16, true, QColor(0, 0, 0xFF)}, "12");
 
     Image2 = tile(this, "Image2", 104, ":/assets/TileA.jpg");
     Image3 = tile(this, "Image3", 171, ":/assets/TileB.jpg");
@@ -110,7 +111,8 @@ TForm1::TForm1() {
 
     Label9 = autoLabel(this, "Label9", 98, 153, {"Arial Narrow", 35, true, red}, "90 %");
     Label9->Hide();
-    Label10 = autoLabel(this, "Label10", 194, 161, {"Bookman Old Style", 21, true, red}, "5 отлично");
+    Label10 =
+        autoLabel(this, "Label10", 194, 161, {"Bookman Old Style", 21, true, red}, "5 отлично");
     Label10->Hide();
     Label8 = autoLabel(this, "Label8", 187, 84, {"Times New Roman", 21, true, QColor(0, 0, 0)},
                        "ОЦЕНКА ЗА ТЕСТ");
@@ -152,14 +154,30 @@ TForm1::TForm1() {
     Timer2->SetEnabled(true);
 
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
-    Image2->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Image2MouseDown(s, b, sh, x, y); };
-    Image2->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Image2MouseUp(s, b, sh, x, y); };
-    Image3->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Image3MouseDown(s, b, sh, x, y); };
-    Image3->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Image3MouseUp(s, b, sh, x, y); };
-    Image4->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Image4MouseDown(s, b, sh, x, y); };
-    Image4->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Image4MouseUp(s, b, sh, x, y); };
-    Image5->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Image5MouseDown(s, b, sh, x, y); };
-    Image5->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { Image5MouseUp(s, b, sh, x, y); };
+    Image2->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Image2MouseDown(s, b, sh, x, y);
+    };
+    Image2->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Image2MouseUp(s, b, sh, x, y);
+    };
+    Image3->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Image3MouseDown(s, b, sh, x, y);
+    };
+    Image3->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Image3MouseUp(s, b, sh, x, y);
+    };
+    Image4->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Image4MouseDown(s, b, sh, x, y);
+    };
+    Image4->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Image4MouseUp(s, b, sh, x, y);
+    };
+    Image5->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Image5MouseDown(s, b, sh, x, y);
+    };
+    Image5->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        Image5MouseUp(s, b, sh, x, y);
+    };
     Image2->OnClick = [this](TObject* s) { Image2Click(s); };
     Image3->OnClick = [this](TObject* s) { Image3Click(s); };
     Image4->OnClick = [this](TObject* s) { Image4Click(s); };
@@ -211,19 +229,43 @@ void TForm1::FormActivate(TObject*) {
 
 // --- answer buttons and marks -----------------------------------------------------
 
-void TForm1::Image2MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Image2->LoadFromFile("Aa.jpg"); }
-void TForm1::Image2MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Image2->LoadFromFile("Ap.jpg"); }
-void TForm1::Image3MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Image3->LoadFromFile("ba.jpg"); }
-void TForm1::Image3MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Image3->LoadFromFile("bp.jpg"); }
-void TForm1::Image4MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Image4->LoadFromFile("Ca.jpg"); }
-void TForm1::Image4MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Image4->LoadFromFile("Cp.jpg"); }
-void TForm1::Image5MouseDown(TObject*, TMouseButton, TShiftState, int, int) { Image5->LoadFromFile("Da.jpg"); }
-void TForm1::Image5MouseUp(TObject*, TMouseButton, TShiftState, int, int) { Image5->LoadFromFile("Dp.jpg"); }
+void TForm1::Image2MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    Image2->LoadFromFile("Aa.jpg");
+}
+void TForm1::Image2MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    Image2->LoadFromFile("Ap.jpg");
+}
+void TForm1::Image3MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    Image3->LoadFromFile("ba.jpg");
+}
+void TForm1::Image3MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    Image3->LoadFromFile("bp.jpg");
+}
+void TForm1::Image4MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    Image4->LoadFromFile("Ca.jpg");
+}
+void TForm1::Image4MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    Image4->LoadFromFile("Cp.jpg");
+}
+void TForm1::Image5MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    Image5->LoadFromFile("Da.jpg");
+}
+void TForm1::Image5MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    Image5->LoadFromFile("Dp.jpg");
+}
 
-void TForm1::Image2Click(TObject*) { AnswerClick(1); }
-void TForm1::Image3Click(TObject*) { AnswerClick(2); }
-void TForm1::Image4Click(TObject*) { AnswerClick(3); }
-void TForm1::Image5Click(TObject*) { AnswerClick(4); }
+void TForm1::Image2Click(TObject*) {
+    AnswerClick(1);
+}
+void TForm1::Image3Click(TObject*) {
+    AnswerClick(2);
+}
+void TForm1::Image4Click(TObject*) {
+    AnswerClick(3);
+}
+void TForm1::Image5Click(TObject*) {
+    AnswerClick(4);
+}
 
 void TForm1::AnswerClick(int position) {
     // Nothing to answer before a quiz has started (the bank did not load) or

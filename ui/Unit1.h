@@ -15,40 +15,48 @@ class TForm1 : public vcl::TForm {
 public:
     TForm1();
 
-    vcl::TImage* Image1;        // background, "Backgrnd.jpg"
+    vcl::TImage* Image1;             // background, "Backgrnd.jpg"
     vcl::TSpeedButton* SpeedButton3; // "Выход "
-    vcl::TLabel* Label2;        // progress line
-    vcl::TImage* Image2;        // answer buttons A .. D
+    vcl::TLabel* Label2;             // progress line
+    vcl::TImage* Image2;             // answer buttons A .. D
     vcl::TImage* Image3;
     vcl::TImage* Image4;
     vcl::TImage* Image5;
-    vcl::TLabel* Label3;        // answer texts, positions 1 .. 4
+    vcl::TLabel* Label3; // answer texts, positions 1 .. 4
     vcl::TLabel* Label4;
     vcl::TLabel* Label5;
     vcl::TLabel* Label6;
-    vcl::TBevel* Bevel1;        // frame of the percentage
-    vcl::TLabel* Label9;        // percentage
-    vcl::TLabel* Label10;       // grade
-    vcl::TLabel* Label8;        // result heading
-    vcl::TImage* Image6;        // corner picture, "12.jpg"
-    vcl::TLabel* Label7;        // question
-    vcl::TImage* Image7;        // right-answer mark
-    vcl::TImage* Image8;        // wrong-answer mark
-    vcl::TTimer* Timer1;        // hides the mark
-    vcl::TTimer* Timer2;        // elapsed-time clock
+    vcl::TBevel* Bevel1;  // frame of the percentage
+    vcl::TLabel* Label9;  // percentage
+    vcl::TLabel* Label10; // grade
+    vcl::TLabel* Label8;  // result heading
+    vcl::TImage* Image6;  // corner picture, "12.jpg"
+    vcl::TLabel* Label7;  // question
+    vcl::TImage* Image7;  // right-answer mark
+    vcl::TImage* Image8;  // wrong-answer mark
+    vcl::TTimer* Timer1;  // hides the mark
+    vcl::TTimer* Timer2;  // elapsed-time clock
 
     bool ExitAllowed = false;
 
     void SpeedButton3Click(vcl::TObject* Sender);
     void FormActivate(vcl::TObject* Sender);
-    void Image2MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
-    void Image2MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
-    void Image3MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
-    void Image3MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
-    void Image4MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
-    void Image4MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
-    void Image5MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
-    void Image5MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y);
+    void Image2MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                         int X, int Y);
+    void Image2MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                       int X, int Y);
+    void Image3MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                         int X, int Y);
+    void Image3MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                       int X, int Y);
+    void Image4MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                         int X, int Y);
+    void Image4MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                       int X, int Y);
+    void Image5MouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                       int X, int Y);
+    void Image5MouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
+                         int X, int Y);
     void Image2Click(vcl::TObject* Sender);
     void Image3Click(vcl::TObject* Sender);
     void Image4Click(vcl::TObject* Sender);

@@ -61,7 +61,9 @@ void CheckPassword() {
     Form2->Close();
 }
 
-void TForm2::SpeedButton1Click(TObject*) { CheckPassword(); }
+void TForm2::SpeedButton1Click(TObject*) {
+    CheckPassword();
+}
 
 void TForm2::MaskEdit1KeyPress(TObject*, char& Key) {
     if (Key == 13) CheckPassword();

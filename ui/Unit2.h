@@ -10,11 +10,11 @@ class TForm2 : public vcl::TForm {
 public:
     TForm2();
 
-    vcl::TImage* Image1;       // paper texture
-    vcl::TLabel* Label1;       // "Введите пароль на право выхода"
+    vcl::TImage* Image1;             // paper texture
+    vcl::TLabel* Label1;             // "Введите пароль на право выхода"
     vcl::TSpeedButton* SpeedButton1; // "Ок "
     vcl::TSpeedButton* SpeedButton2; // "Отмена"
-    vcl::TMaskEdit* MaskEdit1; // the password, shown as "*"
+    vcl::TMaskEdit* MaskEdit1;       // the password, shown as "*"
 
     void SpeedButton1Click(vcl::TObject* Sender);
     void SpeedButton2Click(vcl::TObject* Sender);

@@ -29,8 +29,7 @@ static SmsConn client;
 static IceConn clientIce;
 static int cancelled;
 
-static void say(const char* format, ...)
-{
+static void say(const char* format, ...) {
     va_list args;
     va_start(args, format);
     vprintf(format, args);
@@ -39,8 +38,7 @@ static void say(const char* format, ...)
     fflush(stdout);
 }
 
-static Status registerClient(SmsConn conn, SmPointer data, char* previousId)
-{
+static Status registerClient(SmsConn conn, SmPointer data, char* previousId) {
     (void)data;
     free(previousId);
     char* id = SmsGenerateClientID(conn);
@@ -50,16 +48,14 @@ static Status registerClient(SmsConn conn, SmPointer data, char* previousId)
     return 1;
 }
 
-static void interactRequest(SmsConn conn, SmPointer data, int dialogType)
-{
+static void interactRequest(SmsConn conn, SmPointer data, int dialogType) {
     (void)data;
     (void)dialogType;
     say("interact-request");
     SmsInteract(conn);
 }
 
-static void interactDone(SmsConn conn, SmPointer data, Bool cancelShutdown)
-{
+static void interactDone(SmsConn conn, SmPointer data, Bool cancelShutdown) {
     (void)conn;
     (void)data;
     say("interact-done cancel=%d", cancelShutdown ? 1 : 0);
@@ -67,19 +63,17 @@ static void interactDone(SmsConn conn, SmPointer data, Bool cancelShutdown)
 }
 
 static void saveYourselfRequest(SmsConn conn, SmPointer data, int saveType, Bool shutdown,
-                                int interactStyle, Bool fast, Bool global)
-{
-    (void)conn, (void)data, (void)saveType, (void)shutdown, (void)interactStyle, (void)fast, (void)global;
+                                int interactStyle, Bool fast, Bool global) {
+    (void)conn, (void)data, (void)saveType, (void)shutdown, (void)interactStyle, (void)fast,
+        (void)global;
 }
 
-static void saveYourselfPhase2Request(SmsConn conn, SmPointer data)
-{
+static void saveYourselfPhase2Request(SmsConn conn, SmPointer data) {
     (void)data;
     SmsSaveYourselfPhase2(conn);
 }
 
-static void saveYourselfDone(SmsConn conn, SmPointer data, Bool success)
-{
+static void saveYourselfDone(SmsConn conn, SmPointer data, Bool success) {
     (void)data;
     say("save-yourself-done success=%d", success ? 1 : 0);
     if (cancelled) {
@@ -89,8 +83,7 @@ static void saveYourselfDone(SmsConn conn, SmPointer data, Bool success)
     }
 }
 
-static void dropClient(void)
-{
+static void dropClient(void) {
     SmsCleanUp(client);
     IceSetShutdownNegotiation(clientIce, False);
     IceCloseConnection(clientIce);
@@ -99,39 +92,36 @@ static void dropClient(void)
     say("connection-closed");
 }
 
-static void closeConnection(SmsConn conn, SmPointer data, int count, char** reasons)
-{
+static void closeConnection(SmsConn conn, SmPointer data, int count, char** reasons) {
     (void)conn;
     (void)data;
     SmFreeReasons(count, reasons);
     dropClient();
 }
 
-static void setProperties(SmsConn conn, SmPointer data, int count, SmProp** properties)
-{
+static void setProperties(SmsConn conn, SmPointer data, int count, SmProp** properties) {
     (void)conn;
     (void)data;
-    for (int i = 0; i < count; ++i) SmFreeProperty(properties[i]);
+    for (int i = 0; i < count; ++i)
+        SmFreeProperty(properties[i]);
     free(properties);
 }
 
-static void deleteProperties(SmsConn conn, SmPointer data, int count, char** names)
-{
+static void deleteProperties(SmsConn conn, SmPointer data, int count, char** names) {
     (void)conn;
     (void)data;
-    for (int i = 0; i < count; ++i) free(names[i]);
+    for (int i = 0; i < count; ++i)
+        free(names[i]);
     free(names);
 }
 
-static void getProperties(SmsConn conn, SmPointer data)
-{
+static void getProperties(SmsConn conn, SmPointer data) {
     (void)data;
     SmsReturnProperties(conn, 0, NULL);
 }
 
 static Status newClient(SmsConn conn, SmPointer data, unsigned long* mask, SmsCallbacks* callbacks,
-                        char** failureReason)
-{
+                        char** failureReason) {
     (void)data;
     if (client) {
         *failureReason = strdup("one client only");
@@ -156,17 +146,16 @@ static Status newClient(SmsConn conn, SmPointer data, unsigned long* mask, SmsCa
 }
 
 /* Only local connections reach the socket: no authentication beyond that. */
-static Bool anyLocalHost(char* hostname)
-{
+static Bool anyLocalHost(char* hostname) {
     (void)hostname;
     return True;
 }
 
-int main(void)
-{
+int main(void) {
     char error[256];
     _IceTransNoListen("tcp");
-    if (!SmsInitialize("viktoriks-test-sm", "1.0", newClient, NULL, anyLocalHost, sizeof error, error)) {
+    if (!SmsInitialize("viktoriks-test-sm", "1.0", newClient, NULL, anyLocalHost, sizeof error,
+                       error)) {
         fprintf(stderr, "SmsInitialize: %s\n", error);
         return 1;
     }
@@ -176,7 +165,8 @@ int main(void)
         fprintf(stderr, "IceListenForConnections: %s\n", error);
         return 1;
     }
-    for (int i = 0; i < count; ++i) IceSetHostBasedAuthProc(listeners[i], anyLocalHost);
+    for (int i = 0; i < count; ++i)
+        IceSetHostBasedAuthProc(listeners[i], anyLocalHost);
     char* ids = IceComposeNetworkIdList(count, listeners);
     say("listening %s", ids);
     free(ids);
@@ -187,7 +177,8 @@ int main(void)
         int n = 0;
         fds[n++] = (struct pollfd){.fd = STDIN_FILENO, .events = POLLIN};
         for (int i = 0; i < count && n < 15; ++i)
-            fds[n++] = (struct pollfd){.fd = IceGetListenConnectionNumber(listeners[i]), .events = POLLIN};
+            fds[n++] =
+                (struct pollfd){.fd = IceGetListenConnectionNumber(listeners[i]), .events = POLLIN};
         IceConn polled = clientIce;
         const int clientSlot = n;
         if (polled) fds[n++] = (struct pollfd){.fd = IceConnectionNumber(polled), .events = POLLIN};
