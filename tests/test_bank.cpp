@@ -3,6 +3,7 @@
 
 #include "quiz/bank.h"
 
+#include "bank_text.h"
 #include "platform/text.h"
 #include "tempdir.h"
 
@@ -13,20 +14,6 @@
 using vcl::Ansi;
 
 namespace {
-
-const std::string Bom = "\xEF\xBB\xBF"; // UTF-8 byte-order mark
-
-// Lines joined with CR LF after each, converted to Windows-1251.
-std::string crlf(std::initializer_list<const char*> lines) {
-    std::string s;
-    for (const char* line : lines)
-        s += Ansi(line) + "\r\n";
-    return s;
-}
-
-const std::string WorkedExample =
-    crlf({"2", "Какого цвета снег?", "3", "Белого", "Чёрного", "Зелёного", "",
-          "Сколько дней в неделе?", "2", "Семь", "Пять", ""});
 
 struct Entry {
     std::string question; // UTF-8

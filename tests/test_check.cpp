@@ -1,5 +1,6 @@
 // The bank checker run as teachers run it, on real files.
 
+#include "bank_text.h"
 #include "platform/text.h"
 #include "tempdir.h"
 
@@ -16,8 +17,6 @@
 using vcl::Ansi;
 
 namespace {
-
-const std::string Bom = "\xEF\xBB\xBF"; // UTF-8 byte-order mark
 
 struct Output {
     int status = -1;
@@ -57,17 +56,6 @@ QJsonObject jsonOf(const Output& run) {
     EXPECT_TRUE(doc.isObject());
     return doc.object();
 }
-
-std::string crlf(std::initializer_list<const char*> lines) {
-    std::string s;
-    for (const char* line : lines)
-        s += Ansi(line) + "\r\n";
-    return s;
-}
-
-const std::string WorkedExample =
-    crlf({"2", "Какого цвета снег?", "3", "Белого", "Чёрного", "Зелёного", "",
-          "Сколько дней в неделе?", "2", "Семь", "Пять", ""});
 
 QString u(const char* utf8) {
     return QString::fromUtf8(utf8);

@@ -154,30 +154,21 @@ TForm1::TForm1() {
     Timer2->SetEnabled(true);
 
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
-    Image2->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image2MouseDown(s, b, sh, x, y);
+    // The press and release handlers of the four answer pictures.
+    using MouseHandler = void (TForm1::*)(TObject*, TMouseButton, TShiftState, int, int);
+    auto mouse = [this](MouseHandler handler) {
+        return [this, handler](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+            (this->*handler)(s, b, sh, x, y);
+        };
     };
-    Image2->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image2MouseUp(s, b, sh, x, y);
-    };
-    Image3->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image3MouseDown(s, b, sh, x, y);
-    };
-    Image3->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image3MouseUp(s, b, sh, x, y);
-    };
-    Image4->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image4MouseDown(s, b, sh, x, y);
-    };
-    Image4->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image4MouseUp(s, b, sh, x, y);
-    };
-    Image5->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image5MouseDown(s, b, sh, x, y);
-    };
-    Image5->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        Image5MouseUp(s, b, sh, x, y);
-    };
+    Image2->OnMouseDown = mouse(&TForm1::Image2MouseDown);
+    Image2->OnMouseUp = mouse(&TForm1::Image2MouseUp);
+    Image3->OnMouseDown = mouse(&TForm1::Image3MouseDown);
+    Image3->OnMouseUp = mouse(&TForm1::Image3MouseUp);
+    Image4->OnMouseDown = mouse(&TForm1::Image4MouseDown);
+    Image4->OnMouseUp = mouse(&TForm1::Image4MouseUp);
+    Image5->OnMouseDown = mouse(&TForm1::Image5MouseDown);
+    Image5->OnMouseUp = mouse(&TForm1::Image5MouseUp);
     Image2->OnClick = [this](TObject* s) { Image2Click(s); };
     Image3->OnClick = [this](TObject* s) { Image3Click(s); };
     Image4->OnClick = [this](TObject* s) { Image4Click(s); };
