@@ -41,24 +41,6 @@ protected:
                 EXPECT_EQ(w->geometry(), row.rect) << row.name;
         }
     }
-    // Visible controls do not overlap, except those drawn over the
-    // background and the percentage inside its frame.
-    void ExpectNoOverlap() {
-        std::vector<QWidget*> shown;
-        for (QObject* child : Form1->children())
-            if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible() && w != Form1->Image1)
-                shown.push_back(w);
-        for (std::size_t i = 0; i < shown.size(); ++i)
-            for (std::size_t j = i + 1; j < shown.size(); ++j) {
-                const bool framed = (shown[i] == Form1->Bevel1 && shown[j] == Form1->Label9);
-                if (framed)
-                    EXPECT_TRUE(shown[i]->geometry().contains(shown[j]->geometry()));
-                else
-                    EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
-                        << shown[i]->objectName().toStdString() << " and "
-                        << shown[j]->objectName().toStdString();
-            }
-    }
 };
 
 TEST_F(ScaleTest, LayoutScalesAsOne) {

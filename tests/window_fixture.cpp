@@ -116,6 +116,22 @@ void WindowTest::Type(QWidget* w, const QString& text) {
     QTest::keyClicks(w, text);
 }
 
+void WindowTest::ExpectNoOverlap() {
+    std::vector<QWidget*> shown;
+    for (QObject* child : Form1->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible() && w != Form1->Image1)
+            shown.push_back(w);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            if (shown[i] == Form1->Bevel1 && shown[j] == Form1->Label9)
+                EXPECT_TRUE(shown[i]->geometry().contains(shown[j]->geometry()));
+            else
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << shown[i]->objectName().toStdString() << " and "
+                    << shown[j]->objectName().toStdString();
+        }
+}
+
 int WindowTest::RightPosition() {
     for (int k = 1; k <= AnswerCount; ++k)
         if (AnswerOrder[k] == 1) return k;

@@ -53,6 +53,10 @@ protected:
     static void Key(QWidget* w, Qt::Key key);
     static void Type(QWidget* w, const QString& text);
 
+    // Visible controls of the main window do not overlap, except those drawn
+    // over the background and the percentage inside its frame.
+    static void ExpectNoOverlap();
+
     // The answer position (1..4) that holds the right answer now.
     static int RightPosition();
     // Answers the current question: right or wrong.
