@@ -67,10 +67,10 @@ int TForm::Height() const {
 }
 
 void TForm::SetPlace(int left, int top) {
-    // A shown window is moved by its frame as the window system knows it;
-    // before showing, the widget's own place is the one that counts.
-    // (The client's place is set: a frame position equal to the client's
-    // current place would be taken for no move at all.)
+    // A shown window: the client area is placed with the frame the window
+    // system reports now (asking Qt for a frame position that equals the
+    // client's current place would be taken for no move at all). Before
+    // showing, the widget's own place is the one that counts.
     QWindow* handle = windowHandle();
     if (handle && isVisible()) {
         const QMargins frame = handle->frameMargins();
