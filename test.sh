@@ -20,7 +20,7 @@ build_tree "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIKTORIKS_WERROR=ON
 ctest --test-dir "$ROOT/build" --output-on-failure --parallel "$jobs"
 
 if [ "${VIKTORIKS_SANITIZE:-1}" != 0 ]; then
-  build_tree "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVIKTORIKS_SANITIZE=ON
+  build_tree "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVIKTORIKS_SANITIZE=ON -DVIKTORIKS_WERROR=ON
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
