@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by run.sh and test.sh: installs the Debian packages the project needs
 # (only those missing) and builds a tree with CMake.
 
