@@ -1,6 +1,10 @@
 # Run-time pieces, the question bank loader and the bank checker: no display.
 # Every test makes its own temporary folder, so none depends on where ctest runs.
 
+# Stand-ins the tests put in place of the system's pieces.
+add_library(vk_fakes STATIC fakes/manual_clock.cpp)
+target_link_libraries(vk_fakes PUBLIC vk_runtime)
+
 add_executable(test_runtime test_runtime.cpp)
 target_link_libraries(test_runtime PRIVATE vk_runtime GTest::gtest_main)
 gtest_discover_tests(test_runtime)

@@ -15,6 +15,9 @@ using vcl::Ansi;
 
 namespace {
 
+// The bank every test reads into.
+TestBank bank;
+
 struct Entry {
     std::string question; // UTF-8
     int count;
@@ -36,7 +39,7 @@ struct BankCase {
 void expectEntries(const std::vector<Entry>& entries) {
     for (int i = 1; i <= MaxQuestions; ++i) {
         SCOPED_TRACE("entry " + std::to_string(i));
-        const Test& t = Tests[i];
+        const Test& t = bank.Tests[i];
         const Entry empty{"", 0, {}};
         const Entry& e = i <= static_cast<int>(entries.size()) ? entries[i - 1] : empty;
         EXPECT_EQ(t.Question, Ansi(e.question));
@@ -52,12 +55,12 @@ void expectEntries(const std::vector<Entry>& entries) {
 void runCase(const TempDir& dir, const BankCase& c) {
     SCOPED_TRACE(c.name);
     const std::string name = dir.Write("Tests.dat", c.bytes);
-    ClearTests();
+    ClearTests(bank);
     Error raised = Error::None;
     std::string message;
     int code = 0;
     try {
-        ReadTests(name);
+        ReadTests(bank, name);
     } catch (const vcl::EInOutError& e) {
         raised = Error::InOut;
         code = e.ErrorCode();
@@ -72,9 +75,15 @@ void runCase(const TempDir& dir, const BankCase& c) {
     EXPECT_EQ(raised, c.error) << message;
     EXPECT_EQ(message, Ansi(c.message));
     EXPECT_EQ(code, c.code);
-    EXPECT_EQ(QuestionCount, c.questionCount);
+    EXPECT_EQ(bank.QuestionCount, c.questionCount);
     expectEntries(c.entries);
-    EXPECT_TRUE(TestFile.IsOpen());
+    // The entries read whole are those with their count stored; reading
+    // stopped in the one after them.
+    int whole = 0;
+    while (whole < static_cast<int>(c.entries.size()) && c.entries[whole].count != 0)
+        ++whole;
+    EXPECT_EQ(bank.QuestionsRead, whole);
+    EXPECT_TRUE(bank.TestFile.IsOpen());
 }
 
 std::string notInteger(const std::string& text) {
@@ -256,10 +265,10 @@ TEST(Bank, FailuresKeepWhatWasReadBefore) {
 TEST(Bank, InvalidNumberIsReportedAfterItsLineIsSkipped) {
     TempDir dir;
     const std::string name = dir.Write("Tests.dat", "y2 words\r\nQ1\r\n");
-    ClearTests();
-    EXPECT_THROW(ReadTests(name), vcl::EInOutError);
-    EXPECT_EQ(TestFile.LineNumber(), 2);
-    EXPECT_EQ(TestFile.ReadLine(), "Q1");
+    ClearTests(bank);
+    EXPECT_THROW(ReadTests(bank, name), vcl::EInOutError);
+    EXPECT_EQ(bank.TestFile.LineNumber(), 2);
+    EXPECT_EQ(bank.TestFile.ReadLine(), "Q1");
 }
 
 TEST(Bank, NothingIsReadAfterARefusedCountLine) {
@@ -274,9 +283,9 @@ TEST(Bank, NothingIsReadAfterARefusedCountLine) {
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearTests();
-        EXPECT_ANY_THROW(ReadTests(dir.Write("Tests.dat", c.bytes)));
-        EXPECT_EQ(TestFile.ReadLine(), "next");
+        ClearTests(bank);
+        EXPECT_ANY_THROW(ReadTests(bank, dir.Write("Tests.dat", c.bytes)));
+        EXPECT_EQ(bank.TestFile.ReadLine(), "next");
     }
 }
 
@@ -285,11 +294,11 @@ TEST(Bank, NinetyNineQuestionsFillTheWholeTable) {
     for (int i = 1; i <= 99; ++i)
         bytes += "Q" + std::to_string(i) + "\r\n4\r\na\r\nb\r\nc\r\nd\r\n\r\n";
     TempDir dir;
-    ClearTests();
-    ReadTests(dir.Write("Tests.dat", bytes));
-    EXPECT_EQ(QuestionCount, 99);
-    EXPECT_EQ(Tests[99].Question, "Q99");
-    EXPECT_EQ(Tests[99].Answer[4], "d");
+    ClearTests(bank);
+    ReadTests(bank, dir.Write("Tests.dat", bytes));
+    EXPECT_EQ(bank.QuestionCount, 99);
+    EXPECT_EQ(bank.Tests[99].Question, "Q99");
+    EXPECT_EQ(bank.Tests[99].Answer[4], "d");
 }
 
 TEST(Bank, OpenFailuresLeaveTheFileClosedAndTheBankEmpty) {
@@ -304,15 +313,15 @@ TEST(Bank, OpenFailuresLeaveTheFileClosedAndTheBankEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ClearTests();
+        ClearTests(bank);
         try {
-            ReadTests(c.name);
+            ReadTests(bank, c.name);
             ADD_FAILURE() << "no error";
         } catch (const vcl::EInOutError& e) {
             EXPECT_EQ(e.ErrorCode(), c.code);
         }
-        EXPECT_FALSE(TestFile.IsOpen());
-        EXPECT_EQ(QuestionCount, 0);
+        EXPECT_FALSE(bank.TestFile.IsOpen());
+        EXPECT_EQ(bank.QuestionCount, 0);
         expectEntries({});
     }
 }
@@ -322,19 +331,19 @@ TEST(Bank, DefaultNameIsFoundInTheCurrentFolderInAnyLetterCase) {
     dir.Write("TESTS.DAT", WorkedExample);
     const auto saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
-    ClearTests();
-    EXPECT_NO_THROW(ReadTests());
+    ClearTests(bank);
+    EXPECT_NO_THROW(ReadTests(bank));
     std::filesystem::current_path(saved);
-    EXPECT_EQ(QuestionCount, 2);
-    EXPECT_EQ(Tests[2].Answer[1], Ansi("Семь"));
-    EXPECT_TRUE(TestFile.IsOpen());
+    EXPECT_EQ(bank.QuestionCount, 2);
+    EXPECT_EQ(bank.Tests[2].Answer[1], Ansi("Семь"));
+    EXPECT_TRUE(bank.TestFile.IsOpen());
 }
 
 TEST(Bank, ClearTestsEmptiesTheBankAndClosesTheFile) {
     TempDir dir;
-    ReadTests(dir.Write("Tests.dat", WorkedExample));
-    ClearTests();
-    EXPECT_EQ(QuestionCount, 0);
-    EXPECT_FALSE(TestFile.IsOpen());
+    ReadTests(bank, dir.Write("Tests.dat", WorkedExample));
+    ClearTests(bank);
+    EXPECT_EQ(bank.QuestionCount, 0);
+    EXPECT_FALSE(bank.TestFile.IsOpen());
     expectEntries({});
 }

@@ -171,10 +171,11 @@ protected:
     // What an answer or a look would change, as one text.
     std::string Snapshot() const {
         std::string s =
-            "question no " + std::to_string(QuestionNo) + ", right " + std::to_string(RightCount) +
-            (TestFinished ? ", finished" : "") + "\nprogress " + U(Form1->Label2->Caption()) +
-            "\nquestion " + U(Form1->Label7->Caption()) + "\nmarks " +
-            (Form1->Image7->Visible() ? "green " : "") + (Form1->Image8->Visible() ? "red " : "") +
+            "question no " + std::to_string(Quiz.QuestionNo) + ", right " +
+            std::to_string(Quiz.RightCount) + (Quiz.TestFinished ? ", finished" : "") +
+            "\nprogress " + U(Form1->Label2->Caption()) + "\nquestion " +
+            U(Form1->Label7->Caption()) + "\nmarks " + (Form1->Image7->Visible() ? "green " : "") +
+            (Form1->Image8->Visible() ? "red " : "") +
             (Form1->Timer1->Enabled() ? "timer on" : "timer off") + "\nresult " +
             (Form1->Label9->Visible() ? U(Form1->Label9->Caption()) : "hidden") + "\nlooks";
         for (int k = 1; k <= 4; ++k)
@@ -219,8 +220,8 @@ TEST_P(LeftClick, PressedLookWhileAnsweringThenReleasedLookAndNextQuestion) {
     EXPECT_EQ(Form1->Image7->Visible(), right);
     EXPECT_EQ(Form1->Image8->Visible(), !right);
     EXPECT_TRUE(Form1->Timer1->Enabled());
-    EXPECT_EQ(RightCount, right ? 1 : 0);
-    EXPECT_EQ(QuestionNo, 3);
+    EXPECT_EQ(Quiz.RightCount, right ? 1 : 0);
+    EXPECT_EQ(Quiz.QuestionNo, 3);
     EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 3");
     EXPECT_EQ(U(Form1->Label7->Caption()), "Какая река течёт через Москву?");
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -269,8 +270,8 @@ TEST_P(ClickWithModifiers, AnswersOnce) {
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile B", "click: ba.jpg", "up: ba.jpg"}));
     EXPECT_EQ(LookAt(2), "bp.jpg");
-    EXPECT_EQ(RightCount, 1);
-    EXPECT_EQ(QuestionNo, 3);
+    EXPECT_EQ(Quiz.RightCount, 1);
+    EXPECT_EQ(Quiz.QuestionNo, 3);
     EXPECT_TRUE(Form1->Image7->Visible());
 }
 
@@ -300,8 +301,8 @@ TEST_P(MovedOff, LeftReleaseElsewhereAnswersNothingAndLoadsTheReleasedLook) {
     // The tile kept the mouse: its release handler ran, its click handler did not.
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile A", "up: Aa.jpg"}));
     EXPECT_EQ(LookAt(1), "Ap.jpg");
-    EXPECT_EQ(RightCount, 0);
-    EXPECT_EQ(QuestionNo, 2);
+    EXPECT_EQ(Quiz.RightCount, 0);
+    EXPECT_EQ(Quiz.QuestionNo, 2);
     EXPECT_FALSE(Form1->Image7->Visible());
     EXPECT_FALSE(Form1->Image8->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
@@ -346,8 +347,8 @@ TEST_P(OtherButton, LoadsTheLooksButNeverAnswers) {
         EXPECT_EQ(log, (std::vector<std::string>{"down: tile A"}));
         EXPECT_EQ(LookAt(1), "Aa.jpg");
     }
-    EXPECT_EQ(RightCount, 0);
-    EXPECT_EQ(QuestionNo, 2);
+    EXPECT_EQ(Quiz.RightCount, 0);
+    EXPECT_EQ(Quiz.QuestionNo, 2);
     EXPECT_FALSE(Form1->Image7->Visible());
     EXPECT_FALSE(Form1->Image8->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
@@ -380,8 +381,8 @@ TEST_P(DoubleClickTest, AnswersOnceWithItsFirstClick) {
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile A", "click: Aa.jpg", "up: Aa.jpg",
                                              "down: Ap.jpg", "up: Aa.jpg"}));
     EXPECT_EQ(LookAt(1), "Ap.jpg");
-    EXPECT_EQ(RightCount, 1);
-    EXPECT_EQ(QuestionNo, 3); // question 2 is on the window, unanswered
+    EXPECT_EQ(Quiz.RightCount, 1);
+    EXPECT_EQ(Quiz.QuestionNo, 3); // question 2 is on the window, unanswered
     EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 3");
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -449,8 +450,8 @@ TEST_P(TwoAnswers, SecondMarkReplacesTheFirstAndBothGoAt700msAfterTheFirstClick)
 
     EXPECT_EQ(Form1->Image7->Visible(), c.secondRight);
     EXPECT_EQ(Form1->Image8->Visible(), !c.secondRight);
-    EXPECT_EQ(RightCount, int(c.firstRight) + int(c.secondRight));
-    EXPECT_EQ(QuestionNo, 4);
+    EXPECT_EQ(Quiz.RightCount, int(c.firstRight) + int(c.secondRight));
+    EXPECT_EQ(Quiz.QuestionNo, 4);
     clock.Advance(699 - c.gap);
     EXPECT_EQ(Form1->Image7->Visible(), c.secondRight);
     EXPECT_EQ(Form1->Image8->Visible(), !c.secondRight);
@@ -495,7 +496,7 @@ TEST_F(AnswerTest, LastAnswerHidesTheTilesShowsTheMarkBesideTheResultAndLaterCli
     EXPECT_EQ(LookAt(last), tile.released);
     for (int k = 1; k <= 4; ++k)
         EXPECT_FALSE(Button(k)->Visible()) << "position " << k;
-    EXPECT_TRUE(TestFinished);
+    EXPECT_TRUE(Quiz.TestFinished);
     EXPECT_TRUE(Form1->Label9->Visible());
     EXPECT_EQ(U(Form1->Label9->Caption()), "100 %");
     EXPECT_EQ(U(Form1->Label2->Caption()), "Тест закончен");
@@ -512,7 +513,7 @@ TEST_F(AnswerTest, LastAnswerHidesTheTilesShowsTheMarkBesideTheResultAndLaterCli
         ClickWindowAt(place);
     EXPECT_EQ(Snapshot(), finished);
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(RightCount, 4);
+    EXPECT_EQ(Quiz.RightCount, 4);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -521,7 +522,7 @@ TEST_F(AnswerTest, LastAnswerHidesTheTilesShowsTheMarkBesideTheResultAndLaterCli
 TEST_F(AnswerTest, TwoAnswerQuestionHiddenPositionsLabelsAndKeysDoNothing) {
     StartProgram(); // question 1 has two answers
     ASSERT_TRUE(errors.empty()) << errors.front();
-    ASSERT_EQ(AnswerCount, 2);
+    ASSERT_EQ(Quiz.AnswerCount, 2);
     ASSERT_FALSE(Form1->Image4->Visible());
     ASSERT_FALSE(Form1->Image5->Visible());
     const std::string before = Snapshot();
@@ -545,14 +546,14 @@ TEST_F(AnswerTest, TwoAnswerQuestionHiddenPositionsLabelsAndKeysDoNothing) {
 
     // The same kind of click on a shown tile does answer.
     ClickWindowAt(CentreOf(Form1->Image2));
-    EXPECT_EQ(QuestionNo, 3);
+    EXPECT_EQ(Quiz.QuestionNo, 3);
 }
 
 TEST_F(AnswerTest, ThreeAnswerQuestionPositionFourDoesNothing) {
     StartProgram();
     Answer(true); // on to question 2, three answers
     clock.Advance(1000);
-    ASSERT_EQ(AnswerCount, 3);
+    ASSERT_EQ(Quiz.AnswerCount, 3);
     ASSERT_TRUE(Form1->Image4->Visible());
     ASSERT_FALSE(Form1->Image5->Visible());
     const std::string before = Snapshot();
@@ -582,8 +583,8 @@ TEST_P(BeforeTheQuiz, ClickLoadsTheLooksAndAnswersNothing) {
     EXPECT_FALSE(Form1->Image7->Visible());
     EXPECT_FALSE(Form1->Image8->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
-    EXPECT_EQ(QuestionNo, 0);
-    EXPECT_EQ(RightCount, 0);
+    EXPECT_EQ(Quiz.QuestionNo, 0);
+    EXPECT_EQ(Quiz.RightCount, 0);
     EXPECT_EQ(U(Form1->Label2->Caption()), "12");
     EXPECT_EQ(U(Form1->Label3->Caption()), "Ответ 1");
     EXPECT_EQ(errors.size(), 2u);
@@ -648,8 +649,8 @@ TEST_P(PressedLookFails, PressReportsAndArmsNoClickReleaseLoadsTheReleasedLook) 
                                              std::string("up: ") + tile.stored}));
     EXPECT_EQ(LookAt(c.position), tile.released);
     EXPECT_EQ(errors, std::vector<std::string>{c.message});
-    EXPECT_EQ(QuestionNo, 2);
-    EXPECT_EQ(RightCount, 0);
+    EXPECT_EQ(Quiz.QuestionNo, 2);
+    EXPECT_EQ(Quiz.RightCount, 0);
     EXPECT_FALSE(Form1->Image7->Visible());
     EXPECT_FALSE(Form1->Image8->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
@@ -687,8 +688,8 @@ TEST_P(ReleasedLookFails, ClickIsProcessedThenReportedAndThePressedLookStays) {
                                              std::string("up: ") + tile.pressed}));
     EXPECT_EQ(errors, std::vector<std::string>{c.message});
     EXPECT_EQ(LookAt(c.position), tile.pressed);
-    EXPECT_EQ(RightCount, 1);
-    EXPECT_EQ(QuestionNo, 3);
+    EXPECT_EQ(Quiz.RightCount, 1);
+    EXPECT_EQ(Quiz.QuestionNo, 3);
     EXPECT_TRUE(Form1->Image7->Visible());
     EXPECT_TRUE(Form1->Timer1->Enabled());
 }
@@ -706,7 +707,7 @@ INSTANTIATE_TEST_SUITE_P(
 // rotation names an answer the question has no slot for.
 TEST_F(AnswerTest, FailureInPrepareQuestionComesAfterTheMarkAndSkipsTheReleasedLook) {
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
-    Tests[2].Count = 5;
+    Quiz.Tests[2].Count = 5;
     clock.SetTimeOfDay(TimeForStart(5, 5)); // question 2 would start with answer 5
     Watch(1);
 
@@ -715,7 +716,7 @@ TEST_F(AnswerTest, FailureInPrepareQuestionComesAfterTheMarkAndSkipsTheReleasedL
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile A", "click: Aa.jpg"}));
     EXPECT_EQ(errors, std::vector<std::string>{"index 5 outside 1..4."});
     EXPECT_EQ(LookAt(1), "Aa.jpg");
-    EXPECT_EQ(RightCount, 1);
+    EXPECT_EQ(Quiz.RightCount, 1);
     EXPECT_TRUE(Form1->Image7->Visible());
     EXPECT_TRUE(Form1->Timer1->Enabled());
     clock.Advance(700);

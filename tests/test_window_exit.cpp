@@ -196,8 +196,8 @@ private:
         Form1->OnClose = [this, close1](vcl::TCloseAction& action) {
             Note("close1");
             close1(action);
-            Note(TestFile.IsOpen() ? "close1 end, Tests.dat open,"
-                                   : "close1 end, Tests.dat closed,");
+            Note(Quiz.TestFile.IsOpen() ? "close1 end, Tests.dat open,"
+                                        : "close1 end, Tests.dat closed,");
         };
         auto close2 = Form2->OnClose;
         Form2->OnClose = [this, close2](vcl::TCloseAction& action) {
@@ -498,7 +498,7 @@ TEST_P(ExitStateTable, EventLeadsToNextState) {
     if (!row.typed.empty()) TypeInEdit(row.typed);
     ASSERT_EQ(EditText(), row.typed);
     clock.Advance(3000);
-    ASSERT_EQ(ClockSeconds, 3);
+    ASSERT_EQ(Form1->ClockSeconds, 3);
     log.clear();
 
     Do(row.event);
@@ -509,12 +509,12 @@ TEST_P(ExitStateTable, EventLeadsToNextState) {
     EXPECT_EQ(Form2->MaskEdit1->displayText().toStdString(),
               std::string(row.textAfter.size(), '*'));
     // The clock restarts exactly when the main window was activated anew.
-    EXPECT_EQ(ClockSeconds, row.clockRestarted ? 0 : 3);
+    EXPECT_EQ(Form1->ClockSeconds, row.clockRestarted ? 0 : 3);
     EXPECT_TRUE(errors.empty()) << errors.front();
     if (row.next == State::Ended) {
         // Closed by the main window's close handler, opened anew by the final
         // activation.
-        EXPECT_TRUE(TestFile.IsOpen());
+        EXPECT_TRUE(Quiz.TestFile.IsOpen());
     } else {
         EXPECT_FALSE(vcl::Application->Terminated());
         clock.Advance(1000);
@@ -645,7 +645,7 @@ TEST_F(ExitTest, MainWindowUsableBeneathDialogAfterRefusedClose) {
     Reach(State::Refused);
     clock.Advance(4000);
     Do(Ev::ClickMain);
-    EXPECT_EQ(ClockSeconds, 0);
+    EXPECT_EQ(Form1->ClockSeconds, 0);
     EXPECT_EQ(TForm::LastFocused(), Form1);
     EXPECT_EQ(QApplication::activeWindow(), Form1);
 
@@ -791,7 +791,7 @@ TEST_F(ExitTest, ExitWithoutQuestionBankStillEnds) {
     StartProgram();
     Settle();
     ASSERT_EQ(errors, (std::vector<std::string>{"File not found.", "File not found."}));
-    ASSERT_FALSE(TestFile.IsOpen());
+    ASSERT_FALSE(Quiz.TestFile.IsOpen());
     errors.clear();
 
     Do(Ev::ExitButton);

@@ -59,8 +59,8 @@ protected:
         EXPECT_EQ(U(Form1->Label2->Caption()),
                   "Вопрос " + std::to_string(number) + " из " + std::to_string(of));
         EXPECT_EQ(U(Form1->Label7->Caption()), q.text);
-        EXPECT_EQ(QuestionNo, number + 1);
-        EXPECT_EQ(AnswerCount, count);
+        EXPECT_EQ(Quiz.QuestionNo, number + 1);
+        EXPECT_EQ(Quiz.AnswerCount, count);
         for (int k = 1; k <= 4; ++k) {
             EXPECT_EQ(Tile(k)->Visible(), k <= count) << "tile " << k;
             EXPECT_EQ(AnswerLabel(k)->Visible(), k <= count) << "answer " << k;
@@ -80,7 +80,8 @@ protected:
             EXPECT_EQ(shown[right - 1], q.answers[0]);
         }
         for (int k = 1; k <= count; ++k)
-            EXPECT_EQ(AnswerOrder[k], (AnswerOrder[1] - 1 + k - 1) % count + 1) << "slot " << k;
+            EXPECT_EQ(Quiz.AnswerOrder[k], (Quiz.AnswerOrder[1] - 1 + k - 1) % count + 1)
+                << "slot " << k;
         return right;
     }
     void ExpectResultScreen() {
@@ -94,7 +95,7 @@ protected:
         EXPECT_FALSE(Form1->Label7->isVisible());
         EXPECT_EQ(U(Form1->Label2->Caption()), "Тест закончен");
         EXPECT_EQ(U(Form1->Label8->Caption()), "ОЦЕНКА ЗА ТЕСТ");
-        EXPECT_TRUE(TestFinished);
+        EXPECT_TRUE(Quiz.TestFinished);
     }
 };
 
@@ -121,7 +122,7 @@ TEST_F(FlowTest, EveryQuestionShowsItsPositionsAndRotatedAnswers) {
         const bool right = i % 3 != 1;
         expectedRight += right;
         Answer(right);
-        EXPECT_EQ(RightCount, expectedRight);
+        EXPECT_EQ(Quiz.RightCount, expectedRight);
         EXPECT_EQ(Form1->Image7->Visible(), right);
         EXPECT_EQ(Form1->Image8->Visible(), !right);
     }
@@ -138,7 +139,7 @@ TEST_F(FlowTest, WholeQuizByClicks) {
     EXPECT_TRUE(Form1->Image8->Visible());
     Answer(true);
     Answer(true);
-    EXPECT_TRUE(TestFinished);
+    EXPECT_TRUE(Quiz.TestFinished);
     EXPECT_EQ(U(Form1->Label9->Caption()), "75 %");
     EXPECT_EQ(U(Form1->Label10->Caption()), "\"4\" - хорошо");
     EXPECT_EQ(U(Form1->Label2->Caption()), "Тест закончен");
@@ -193,7 +194,7 @@ TEST_P(RotationTest, RightAnswerLandsEverywhereEvenly) {
     for (int i = 0; i < draws; ++i) {
         clock.SetTimeOfDay(eightOClock + static_cast<std::uint32_t>(i) * 60013u +
                            static_cast<std::uint32_t>(i * i % 1000));
-        QuestionNo = 1; // prepare question 1 again
+        Quiz.QuestionNo = 1; // prepare question 1 again
         PrepareQuestion(1);
         const std::vector<std::string> shown = Shown(count);
         const int position =
@@ -202,7 +203,7 @@ TEST_P(RotationTest, RightAnswerLandsEverywhereEvenly) {
         ASSERT_LE(position, count);
         ASSERT_EQ(position, RightPosition());
         ++at[position];
-        ASSERT_FALSE(TestFinished);
+        ASSERT_FALSE(Quiz.TestFinished);
     }
     // Chi-square against the uniform distribution, p = 0.001.
     const double expected = static_cast<double>(draws) / count;
@@ -264,15 +265,15 @@ TEST_P(GradeTest, PercentGradeAndColour) {
     // Right and wrong answers interleaved, the right ones spread over the quiz.
     int given = 0;
     for (int i = 0; i < row.count; ++i) {
-        ASSERT_FALSE(TestFinished) << "after " << i << " answers";
+        ASSERT_FALSE(Quiz.TestFinished) << "after " << i << " answers";
         const bool right = (i + 1) * row.right / row.count > given;
         given += right;
         clock.SetTimeOfDay(eightOClock + static_cast<std::uint32_t>(i) * 7001u);
         Answer(right);
     }
     ASSERT_EQ(given, row.right);
-    EXPECT_EQ(RightCount, row.right);
-    EXPECT_EQ(QuestionNo, row.count + 1);
+    EXPECT_EQ(Quiz.RightCount, row.right);
+    EXPECT_EQ(Quiz.QuestionNo, row.count + 1);
     ExpectResultScreen();
     EXPECT_EQ(U(Form1->Label9->Caption()), row.percent);
     EXPECT_EQ(U(Form1->Label10->Caption()), row.grade);
@@ -321,7 +322,7 @@ TEST_P(RefusedBankTest, ReportedAndTheQuizDoesNotStart) {
     StartProgram();
     EXPECT_EQ(errors, std::vector<std::string>{row.report});
     EXPECT_FALSE(QuizStarted());
-    EXPECT_FALSE(TestFinished);
+    EXPECT_FALSE(Quiz.TestFinished);
     EXPECT_EQ(U(Form1->Label2->Caption()), "12");
     EXPECT_EQ(U(Form1->Label7->Caption()), "Вопрос");
     EXPECT_FALSE(Form1->Label9->isVisible());
@@ -333,8 +334,8 @@ TEST_P(RefusedBankTest, ReportedAndTheQuizDoesNotStart) {
     EXPECT_FALSE(Form1->Image8->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
     EXPECT_EQ(U(Form1->Label2->Caption()), "12");
-    EXPECT_EQ(RightCount, 0);
-    EXPECT_EQ(QuestionNo, 0);
+    EXPECT_EQ(Quiz.RightCount, 0);
+    EXPECT_EQ(Quiz.QuestionNo, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, RefusedBankTest, ::testing::ValuesIn(refused),

@@ -208,7 +208,7 @@ TEST_F(LayoutTest, NothingOverlapsUnexpectedly) {
         ExpectNoOverlap();
         for (int i = 0; i < 4 && stage == 0; ++i)
             Answer(i != 2);
-        ASSERT_TRUE(TestFinished);
+        ASSERT_TRUE(Quiz.TestFinished);
     }
 }
 

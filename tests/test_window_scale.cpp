@@ -72,7 +72,7 @@ TEST_F(ScaleTest, LayoutScalesAsOne) {
     // The result display, too.
     for (int i = 0; i < 4; ++i)
         Answer(i != 1);
-    ASSERT_TRUE(TestFinished);
+    ASSERT_TRUE(Quiz.TestFinished);
     ExpectLayout();
     ExpectNoOverlap();
 }

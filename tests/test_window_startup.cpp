@@ -99,14 +99,14 @@ TEST_F(StartUpTest, PutsQuestionOneOnTheWindow) {
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 4");
     EXPECT_EQ(U(Form1->Label7->Caption()), "Какого цвета снег?");
-    EXPECT_EQ(QuestionNo, 2);
+    EXPECT_EQ(Quiz.QuestionNo, 2);
     EXPECT_EQ(Form1->FormStyle(), vcl::fsStayOnTop);
     EXPECT_TRUE(Form1->Visible());
     EXPECT_FALSE(Form2->Visible());
     EXPECT_EQ(vcl::Application->MainForm(), Form1);
     EXPECT_EQ(vcl::TForm::LastFocused(), Form1);
     EXPECT_FALSE(Form1->ExitAllowed);
-    EXPECT_TRUE(TestFile.IsOpen());
+    EXPECT_TRUE(Quiz.TestFile.IsOpen());
     // The activation handler loaded both pictures; the boxes took their sizes.
     EXPECT_EQ(Form1->Image1->Picture().size(), QSize(588, 375));
     EXPECT_EQ(Form1->Image6->Picture().size(), QSize(80, 120));
@@ -241,7 +241,7 @@ TEST_P(StartUpFailureTest, ShowsWhatTheDesignSays) {
     EXPECT_EQ(vcl::TForm::LastFocused(), Form1);
     EXPECT_EQ(QuizStarted(), row.quizStarted);
     if (!row.quizStarted) {
-        EXPECT_EQ(QuestionNo, 0);
+        EXPECT_EQ(Quiz.QuestionNo, 0);
         EXPECT_EQ(U(Form1->Label2->Caption()), "12");
         EXPECT_EQ(U(Form1->Label7->Caption()), "Вопрос");
         EXPECT_EQ(U(Form1->Label3->Caption()), "Ответ 1");
@@ -262,7 +262,7 @@ TEST_P(StartUpFailureTest, ShowsWhatTheDesignSays) {
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     EXPECT_EQ(Form1->Image6->Picture().isNull(), !row.cornerLoaded);
     EXPECT_EQ(Form1->Image1->Picture().isNull(), !row.backgroundLoaded);
-    EXPECT_EQ(TestFile.IsOpen(), row.bankOpen);
+    EXPECT_EQ(Quiz.TestFile.IsOpen(), row.bankOpen);
     clock.Advance(1000);
     EXPECT_EQ(ClockText(), row.afterOneSecond);
 }
@@ -290,9 +290,9 @@ TEST_F(StartUpTest, ClickBeforeTheQuizStartedDoesNothing) {
     EXPECT_FALSE(Form1->Image7->Visible());
     EXPECT_FALSE(Form1->Image8->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
-    EXPECT_EQ(QuestionNo, 0);
-    EXPECT_EQ(RightCount, 0);
-    EXPECT_FALSE(TestFinished);
+    EXPECT_EQ(Quiz.QuestionNo, 0);
+    EXPECT_EQ(Quiz.RightCount, 0);
+    EXPECT_FALSE(Quiz.TestFinished);
     EXPECT_EQ(U(Form1->Label2->Caption()), "12");
 }
 
@@ -309,9 +309,9 @@ TEST_F(StartUpTest, LaterShowingNeitherReloadsNorRestarts) {
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 4");
     EXPECT_EQ(U(Form1->Label7->Caption()), "Сколько ног у паука?");
-    EXPECT_EQ(QuestionNo, 3);
-    EXPECT_EQ(RightCount, 1);
-    EXPECT_EQ(QuestionCount, 4);
+    EXPECT_EQ(Quiz.QuestionNo, 3);
+    EXPECT_EQ(Quiz.RightCount, 1);
+    EXPECT_EQ(Quiz.QuestionCount, 4);
     EXPECT_EQ(QPoint(Form1->Left(), Form1->Top()), QPoint(5, 7))
         << "centred at the first showing only";
 }
@@ -417,7 +417,7 @@ TEST_F(StartUpTest, LeavingTheExitDialogRunsTheActivation) {
     EXPECT_GE(repaint.paints, 1) << "the new picture is painted at once";
     EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(Form1->Image6->size(), QSize(60, 60));
-    EXPECT_TRUE(TestFile.IsOpen());
+    EXPECT_TRUE(Quiz.TestFile.IsOpen());
     EXPECT_EQ(ClockText(), "01:05") << "the caption waits for the next tick";
     clock.Advance(1000);
     EXPECT_EQ(ClockText(), "00:01");

@@ -39,13 +39,7 @@ void WindowTest::TearDown() {
     vcl::Application->FreeForms();
     Form1 = nullptr;
     Form2 = nullptr;
-    BindQuizControls({});
-    if (TestFile.IsOpen()) TestFile.Close();
-    ClearTests();
     ResetQuiz();
-    ClockSeconds = ClockMinutes = 0;
-    MinutesText.clear();
-    SecondsPad.clear();
     ExitPassword = vcl::PasswordSetting::Default();
     vcl::Application->SetErrorSink(nullptr);
     vcl::SetClock(nullptr);
@@ -133,15 +127,15 @@ void WindowTest::ExpectNoOverlap() {
 }
 
 int WindowTest::RightPosition() {
-    for (int k = 1; k <= AnswerCount; ++k)
-        if (AnswerOrder[k] == 1) return k;
+    for (int k = 1; k <= Quiz.AnswerCount; ++k)
+        if (Quiz.AnswerOrder[k] == 1) return k;
     return 0;
 }
 
 void WindowTest::Answer(bool right) {
     const int k = RightPosition();
     ASSERT_GE(k, 1);
-    const int position = right ? k : (k % AnswerCount) + 1;
+    const int position = right ? k : (k % Quiz.AnswerCount) + 1;
     vcl::TImage* buttons[] = {Form1->Image2, Form1->Image3, Form1->Image4, Form1->Image5};
     Click(buttons[position - 1]);
 }

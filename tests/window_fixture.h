@@ -3,8 +3,8 @@
 // forward, and the error reports recorded instead of shown in boxes.
 #pragma once
 
+#include "fakes/manual_clock.h"
 #include "platform/application.h"
-#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/text.h"
 #include "quiz/flow.h"

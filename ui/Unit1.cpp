@@ -3,18 +3,12 @@
 #include "Unit2.h"
 #include "platform/jpeg.h"
 #include "platform/sysutils.h"
-#include "quiz/flow.h"
 
 #include <QPalette>
 
 using namespace vcl;
 
 TForm1* Form1 = nullptr;
-
-std::uint8_t ClockSeconds = 0;
-std::uint8_t ClockMinutes = 0;
-std::string MinutesText;
-std::string SecondsPad;
 
 namespace {
 
@@ -179,22 +173,58 @@ TForm1::TForm1() {
     OnClose = [this](TCloseAction& action) { FormClose(this, action); };
     OnKeyPress = [this](char& key) { FormKeyPress(this, key); };
 
-    QuizControls quiz;
-    quiz.Progress = Label2;
-    quiz.Question = Label7;
-    quiz.Answers[0] = Label3;
-    quiz.Answers[1] = Label4;
-    quiz.Answers[2] = Label5;
-    quiz.Answers[3] = Label6;
-    quiz.Buttons[0] = Image2;
-    quiz.Buttons[1] = Image3;
-    quiz.Buttons[2] = Image4;
-    quiz.Buttons[3] = Image5;
-    quiz.Heading = Label8;
-    quiz.Frame = Bevel1;
-    quiz.Percentage = Label9;
-    quiz.Grade = Label10;
-    BindQuizControls(quiz);
+    BindQuizView(this);
+}
+
+TForm1::~TForm1() {
+    if (Quiz.View == this) BindQuizView(nullptr);
+}
+
+// --- what the quiz shows ----------------------------------------------------------
+
+TLabel* TForm1::answerText(int position) const {
+    TLabel* const labels[] = {Label3, Label4, Label5, Label6};
+    return labels[position - 1];
+}
+TImage* TForm1::answerButton(int position) const {
+    TImage* const buttons[] = {Image2, Image3, Image4, Image5};
+    return buttons[position - 1];
+}
+void TForm1::SetProgress(const std::string& text) {
+    Label2->SetCaption(text);
+}
+void TForm1::SetQuestion(const std::string& text) {
+    Label7->SetCaption(text);
+}
+void TForm1::SetQuestionVisible(bool visible) {
+    Label7->SetVisible(visible);
+}
+void TForm1::SetAnswer(int position, const std::string& text) {
+    answerText(position)->SetCaption(text);
+}
+void TForm1::SetAnswerVisible(int position, bool visible) {
+    answerText(position)->SetVisible(visible);
+}
+void TForm1::SetButtonVisible(int position, bool visible) {
+    answerButton(position)->SetVisible(visible);
+}
+void TForm1::ShowResultHeading() {
+    Label8->Show();
+}
+void TForm1::ShowScore() {
+    Bevel1->Show();
+    Label9->Show();
+    Label10->Show();
+}
+void TForm1::SetPercentage(const std::string& text) {
+    Label9->SetCaption(text);
+}
+void TForm1::SetGrade(const std::string& text, std::optional<QuizColor> color) {
+    Label10->SetCaption(text);
+    if (!color) return;
+    const QColor c = QColor::fromRgb(static_cast<QRgb>(*color));
+    Label10->SetFontColor(c);
+    Label9->SetFontColor(c);
 }
 
 // --- start-up ---------------------------------------------------------------------
@@ -211,8 +241,8 @@ void TForm1::FormActivate(TObject*) {
     Image1->LoadFromFile("Backgrnd.jpg");
     ExitAllowed = false;
     MinutesText = "0";
-    TestFile.Assign(TestFileName);
-    TestFile.Reset();
+    Quiz.TestFile.Assign(TestFileName);
+    Quiz.TestFile.Reset();
     Repaint();
     ClockSeconds = 0;
     ClockMinutes = 0;
@@ -262,9 +292,8 @@ void TForm1::AnswerClick(int position) {
     // Nothing to answer before a quiz has started (the bank did not load) or
     // once it has ended (the tiles are hidden then; this keeps it so for any
     // click that still arrives).
-    if (!QuizStarted() || TestFinished) return;
-    if (AnswerOrder[position] == 1) {
-        RightCount = static_cast<std::uint8_t>(RightCount + 1);
+    if (!QuizStarted() || Quiz.TestFinished) return;
+    if (CountAnswer(position)) {
         Image7->Show();
         Image8->Hide();
     } else {
@@ -272,7 +301,7 @@ void TForm1::AnswerClick(int position) {
         Image8->Show();
     }
     Timer1->SetEnabled(true);
-    PrepareQuestion(QuestionNo);
+    PrepareQuestion(Quiz.QuestionNo);
 }
 
 void TForm1::Timer1Timer(TObject*) {
@@ -286,7 +315,7 @@ void TForm1::Timer1Timer(TObject*) {
 // --- the clock --------------------------------------------------------------------
 
 void TForm1::Timer2Timer(TObject*) {
-    if (TestFinished) return;
+    if (Quiz.TestFinished) return;
     ClockSeconds = static_cast<std::uint8_t>(ClockSeconds + 1);
     if (ClockSeconds == 60) {
         ClockMinutes = static_cast<std::uint8_t>(ClockMinutes + 1);
@@ -329,5 +358,5 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
     RequestExit();
-    if (TestFile.IsOpen()) TestFile.Close();
+    if (Quiz.TestFile.IsOpen()) Quiz.TestFile.Close();
 }

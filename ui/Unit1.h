@@ -6,14 +6,16 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "quiz/flow.h"
 
 #include <cstdint>
 #include <string>
 
-class TForm1 : public vcl::TForm {
+class TForm1 : public vcl::TForm, private QuizView {
     Q_OBJECT
 public:
     TForm1();
+    ~TForm1() override;
 
     vcl::TImage* Image1;             // background, "Backgrnd.jpg"
     vcl::TSpeedButton* SpeedButton3; // "Выход "
@@ -38,6 +40,12 @@ public:
     vcl::TTimer* Timer2;  // elapsed-time clock
 
     bool ExitAllowed = false;
+
+    // The elapsed-time clock.
+    std::uint8_t ClockSeconds = 0;
+    std::uint8_t ClockMinutes = 0;
+    std::string MinutesText;
+    std::string SecondsPad;
 
     void SpeedButton3Click(vcl::TObject* Sender);
     void FormActivate(vcl::TObject* Sender);
@@ -71,15 +79,23 @@ public:
 private:
     void AnswerClick(int position);
     bool bankLoaded_ = false;
+
+    // What the quiz shows, on this window's controls.
+    vcl::TLabel* answerText(int position) const;
+    vcl::TImage* answerButton(int position) const;
+    void SetProgress(const std::string& text) override;
+    void SetQuestion(const std::string& text) override;
+    void SetQuestionVisible(bool visible) override;
+    void SetAnswer(int position, const std::string& text) override;
+    void SetAnswerVisible(int position, bool visible) override;
+    void SetButtonVisible(int position, bool visible) override;
+    void ShowResultHeading() override;
+    void ShowScore() override;
+    void SetPercentage(const std::string& text) override;
+    void SetGrade(const std::string& text, std::optional<QuizColor> color) override;
 };
 
 extern TForm1* Form1;
-
-// The elapsed-time clock.
-extern std::uint8_t ClockSeconds;
-extern std::uint8_t ClockMinutes;
-extern std::string MinutesText;
-extern std::string SecondsPad;
 
 // Disables the main window and shows the exit dialog.
 void RequestExit();
