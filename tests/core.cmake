@@ -20,3 +20,8 @@ target_compile_definitions(test_check PRIVATE
   DEMO_BANK="${PROJECT_SOURCE_DIR}/examples/demo/Tests.dat")
 add_dependencies(test_check viktoriks-check)
 gtest_discover_tests(test_check)
+
+# The course of a quiz on a fake window: no display, no widgets.
+add_executable(test_quiz test_quiz.cpp)
+target_link_libraries(test_quiz PRIVATE vk_quiz vk_fakes GTest::gtest_main)
+gtest_discover_tests(test_quiz)
