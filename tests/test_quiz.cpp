@@ -190,6 +190,41 @@ TEST_F(QuizTest, SlotsAboveTheAnswerCountKeepTheirValues) {
     EXPECT_EQ(Quiz.AnswerOrder[4], 2);
 }
 
+// Over many preparations at different times of day the right answer lands at
+// every position about equally often.
+TEST_F(QuizTest, RightAnswerLandsEverywhereEvenly) {
+    for (int count = 2; count <= 4; ++count) {
+        SCOPED_TRACE(std::to_string(count) + " answers");
+        ResetQuiz();
+        BindQuizView(&view);
+        UseBank({count});
+        StartQuiz();
+        constexpr int draws = 400;
+        std::vector<int> at(static_cast<std::size_t>(count) + 1, 0);
+        for (int i = 0; i < draws; ++i) {
+            clock.SetTimeOfDay(eightOClock + static_cast<std::uint32_t>(i) * 60013u +
+                               static_cast<std::uint32_t>(i * i % 1000));
+            Quiz.QuestionNo = 1; // prepare question 1 again
+            PrepareQuestion(1);
+            ASSERT_FALSE(Quiz.TestFinished);
+            const int position = RightPosition();
+            ASSERT_GE(position, 1);
+            ASSERT_EQ(view.Answer[static_cast<std::size_t>(position)], "1");
+            ++at[static_cast<std::size_t>(position)];
+        }
+        // Chi-square against the uniform distribution, p = 0.001.
+        const double expected = static_cast<double>(draws) / count;
+        double chi = 0;
+        for (int k = 1; k <= count; ++k) {
+            const int n = at[static_cast<std::size_t>(k)];
+            EXPECT_GE(n, draws * 15 / 100) << "position " << k;
+            chi += (n - expected) * (n - expected) / expected;
+        }
+        const double critical[] = {0, 0, 10.83, 13.82, 16.27};
+        EXPECT_LT(chi, critical[count]);
+    }
+}
+
 // --- the steps on the view --------------------------------------------------------------
 
 TEST_F(QuizTest, OneQuestionStepInOrder) {

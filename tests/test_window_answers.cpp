@@ -68,12 +68,24 @@ std::string LookAt(int position) {
 }
 
 // A time of day from which the next question of n answers starts its rotation
-// with answer r (every preparation seeds its draw from the time of day).
+// with answer r (every preparation seeds its draw from the time of day). Known
+// values of the generator, worked out once from its rule outside the program.
 std::uint32_t TimeForStart(unsigned r, unsigned n) {
-    for (std::uint32_t t = 8u * 3600 * 1000;; ++t) {
-        vcl::RandSeed = t;
-        if (vcl::Random(n) + 1 == r) return t;
-    }
+    const struct {
+        unsigned n, r;
+        std::uint32_t timeOfDay;
+    } known[] = {
+        // clang-format off
+        {2, 1, 28800000}, {2, 2, 28800008},
+        {3, 1, 28800000}, {3, 2, 28800003}, {3, 3, 28800014},
+        {4, 1, 28800024}, {4, 2, 28800000}, {4, 3, 28800008}, {4, 4, 28800016},
+        {5, 5, 28800018}, // a count the loader refuses, for a stored bank altered in memory
+        // clang-format on
+    };
+    for (const auto& k : known)
+        if (k.n == n && k.r == r) return k.timeOfDay;
+    ADD_FAILURE() << "no known time of day starts " << n << " answers with answer " << r;
+    return 0;
 }
 
 // A time of day that puts the right answer of the next n-answer question at

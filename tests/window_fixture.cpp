@@ -126,9 +126,13 @@ void WindowTest::ExpectNoOverlap() {
         }
 }
 
+std::string WindowTest::CaptionOf(const char* label) {
+    return U(Find<vcl::TLabel>(Form1, label)->Caption());
+}
+
 int WindowTest::RightPosition() {
     for (int k = 1; k <= Quiz.AnswerCount; ++k)
-        if (Quiz.AnswerOrder[k] == 1) return k;
+        if (IsRightAnswer(k)) return k;
     return 0;
 }
 
@@ -136,6 +140,6 @@ void WindowTest::Answer(bool right) {
     const int k = RightPosition();
     ASSERT_GE(k, 1);
     const int position = right ? k : (k % Quiz.AnswerCount) + 1;
-    vcl::TImage* buttons[] = {Form1->Image2, Form1->Image3, Form1->Image4, Form1->Image5};
-    Click(buttons[position - 1]);
+    const char* buttons[] = {"Image2", "Image3", "Image4", "Image5"};
+    Click(Find<vcl::TImage>(Form1, buttons[position - 1]));
 }

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,15 @@ protected:
     static std::string U(const std::string& ansi) { return vcl::FromAnsi(ansi).toStdString(); }
     // The window caption's part after the 101 blanks of the title text.
     static std::string ClockText();
+
+    // A control of a window found by its name; a missing one fails the test.
+    template <class T = QWidget> static T* Find(const QWidget* form, const char* name) {
+        T* control = form ? form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+        if (!control) throw std::runtime_error(std::string("no control ") + name);
+        return control;
+    }
+    // The caption of a label of the main window, UTF-8.
+    static std::string CaptionOf(const char* label);
 
     // Mouse on a control, at its centre unless a point is given.
     static void Click(QWidget* w, Qt::MouseButton b = Qt::LeftButton);
