@@ -6,11 +6,11 @@ add_library(vk_fakes STATIC fakes/manual_clock.cpp)
 target_link_libraries(vk_fakes PUBLIC vk_runtime)
 
 add_executable(test_runtime test_runtime.cpp)
-target_link_libraries(test_runtime PRIVATE vk_runtime GTest::gtest_main)
+target_link_libraries(test_runtime PRIVATE vk_runtime GTest::gmock GTest::gtest_main)
 gtest_discover_tests(test_runtime)
 
 add_executable(test_bank test_bank.cpp)
-target_link_libraries(test_bank PRIVATE vk_bank GTest::gtest_main)
+target_link_libraries(test_bank PRIVATE vk_bank GTest::gmock GTest::gtest_main)
 gtest_discover_tests(test_bank)
 
 add_executable(test_check test_check.cpp)

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "tempdir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -100,54 +101,27 @@ TEST(Bank, ReadsAsTheRulesSay) {
     std::string longText;
     for (int i = 0; i < 700; ++i)
         longText += "ж";
+    // clang-format off
     const BankCase cases[] = {
-        {"worked example",
-         WorkedExample,
-         2,
-         {{"Какого цвета снег?", 3, {"Белого", "Чёрного", "Зелёного"}},
-          {"Сколько дней в неделе?", 2, {"Семь", "Пять"}}}},
+        {"worked example", WorkedExample, 2, {{"Какого цвета снег?", 3, {"Белого", "Чёрного", "Зелёного"}}, {"Сколько дней в неделе?", 2, {"Семь", "Пять"}}}},
         {"bare CR line ends", "1\rQ1\r2\ra\rb\r\r", 1, {Q1}},
         {"number followed by words", crlf({"1 вопрос, остальное не читается"}) + q1, 1, {Q1}},
         {"blank lines and blanks before the number", "\r\n  \t\r\n  1\r\n" + q1, 1, {Q1}},
-        {"four, three and two answers",
-         crlf({"3", "A", "4", "1", "2", "3", "4", "", "B", "3", "1", "2", "3", "", "C", "2", "1",
-               "2", ""}),
-         3,
-         {{"A", 4, {"1", "2", "3", "4"}}, {"B", 3, {"1", "2", "3"}}, {"C", 2, {"1", "2"}}}},
+        {"four, three and two answers", crlf({"3", "A", "4", "1", "2", "3", "4", "", "B", "3", "1", "2", "3", "", "C", "2", "1", "2", ""}), 3, {{"A", 4, {"1", "2", "3", "4"}}, {"B", 3, {"1", "2", "3"}}, {"C", 2, {"1", "2"}}}},
         {"count with leading blanks", crlf({"1", "Q1", "  2", "a", "b", ""}), 1, {Q1}},
-        {"hexadecimal count",
-         crlf({"1", "Q1", "$3", "a", "b", "c", ""}),
-         1,
-         {{"Q1", 3, {"a", "b", "c"}}}},
-        {"separator of any content",
-         crlf({"2", "Q1", "2", "a", "b", "anything", "Q2", "2", "c", "d", ""}),
-         2,
-         {Q1, {"Q2", 2, {"c", "d"}}}},
+        {"hexadecimal count", crlf({"1", "Q1", "$3", "a", "b", "c", ""}), 1, {{"Q1", 3, {"a", "b", "c"}}}},
+        {"separator of any content", crlf({"2", "Q1", "2", "a", "b", "anything", "Q2", "2", "c", "d", ""}), 2, {Q1, {"Q2", 2, {"c", "d"}}}},
         {"more blocks than announced", "1\r\n" + q1 + q2, 1, {Q1}},
         {"last line without line end", "1\r\nQ1\r\n2\r\na\r\nb", 1, {Q1}},
-        {"texts kept whole",
-         crlf({"1", "  Вопрос с пробелами  ", "2", "\ta", "b "}),
-         1,
-         {{"  Вопрос с пробелами  ", 2, {"\ta", "b "}}}},
-        {"lone LF stays in the text",
-         "1\r\nline\nbreak\r\n2\r\na\r\nb\r\n\r\n",
-         1,
-         {{"line\nbreak", 2, {"a", "b"}}}},
+        {"texts kept whole", crlf({"1", "  Вопрос с пробелами  ", "2", "\ta", "b "}), 1, {{"  Вопрос с пробелами  ", 2, {"\ta", "b "}}}},
+        {"lone LF stays in the text", "1\r\nline\nbreak\r\n2\r\na\r\nb\r\n\r\n", 1, {{"line\nbreak", 2, {"a", "b"}}}},
         {"byte 26 ends the file", "1\r\nQ1\r\n2\r\na\x1a\r\nb\r\n\r\n", 1, {{"Q1", 2, {"a", ""}}}},
-        {"long question",
-         "1\r\n" + Ansi(longText) + "\r\n2\r\na\r\nb\r\n\r\n",
-         1,
-         {{longText, 2, {"a", "b"}}}},
+        {"long question", "1\r\n" + Ansi(longText) + "\r\n2\r\na\r\nb\r\n\r\n", 1, {{longText, 2, {"a", "b"}}}},
         {"a count stored in its low byte", crlf({"1", "Q1", "258", "a", "b", ""}), 1, {Q1}},
-        {"a negative count stored in its low byte",
-         crlf({"1", "Q1", "-253", "a", "b", "c", ""}),
-         1,
-         {{"Q1", 3, {"a", "b", "c"}}}},
-        {"a question count stored in its low byte",
-         "258\r\n" + q1 + q2,
-         2,
-         {Q1, {"Q2", 2, {"c", "d"}}}},
+        {"a negative count stored in its low byte", crlf({"1", "Q1", "-253", "a", "b", "c", ""}), 1, {{"Q1", 3, {"a", "b", "c"}}}},
+        {"a question count stored in its low byte", "258\r\n" + q1 + q2, 2, {Q1, {"Q2", 2, {"c", "d"}}}},
     };
+    // clang-format on
     TempDir dir;
     for (const BankCase& c : cases)
         runCase(dir, c);
@@ -155,108 +129,28 @@ TEST(Bank, ReadsAsTheRulesSay) {
 
 TEST(Bank, FailuresKeepWhatWasReadBefore) {
     const std::string q1 = crlf({"Q1", "2", "a", "b", ""});
+    // clang-format off
     const BankCase cases[] = {
-        {"byte-order mark before the number",
-         Bom + "1\r\n" + q1,
-         0,
-         {},
-         Error::InOut,
-         "Invalid numeric input",
-         106},
-        {"letters for the number",
-         crlf({"два"}) + q1,
-         0,
-         {},
-         Error::InOut,
-         "Invalid numeric input",
-         106},
-        {"empty line before the first question",
-         "1\r\n\r\n" + q1,
-         1,
-         {{"", 0, {}}},
-         Error::Convert,
-         notInteger("Q1")},
-        {"block without its separator",
-         crlf({"2", "Q1", "2", "a", "b", "Q2", "2", "c", "d", ""}),
-         2,
-         {Q1, {"2", 0, {}}},
-         Error::Convert,
-         notInteger("c")},
-        {"LF-only line ends",
-         "2\nQ1\n2\na\nb\n\n",
-         2,
-         {{"", 0, {}}},
-         Error::Convert,
-         notInteger("")},
-        {"count with a trailing blank",
-         crlf({"1", "Q1", "2 ", "a", "b", ""}),
-         1,
-         {{"Q1", 0, {}}},
-         Error::Convert,
-         notInteger("2 ")},
-        {"count with a tab",
-         crlf({"1", "Q1", "\t2", "a", "b", ""}),
-         1,
-         {{"Q1", 0, {}}},
-         Error::Convert,
-         notInteger("\t2")},
-        {"fewer blocks than announced",
-         "3\r\n" + q1,
-         3,
-         {Q1, {"", 0, {}}},
-         Error::Convert,
-         notInteger("")},
+        {"byte-order mark before the number", Bom + "1\r\n" + q1, 0, {}, Error::InOut, "Invalid numeric input", 106},
+        {"letters for the number", crlf({"два"}) + q1, 0, {}, Error::InOut, "Invalid numeric input", 106},
+        {"empty line before the first question", "1\r\n\r\n" + q1, 1, {{"", 0, {}}}, Error::Convert, notInteger("Q1")},
+        {"block without its separator", crlf({"2", "Q1", "2", "a", "b", "Q2", "2", "c", "d", ""}), 2, {Q1, {"2", 0, {}}}, Error::Convert, notInteger("c")},
+        {"LF-only line ends", "2\nQ1\n2\na\nb\n\n", 2, {{"", 0, {}}}, Error::Convert, notInteger("")},
+        {"count with a trailing blank", crlf({"1", "Q1", "2 ", "a", "b", ""}), 1, {{"Q1", 0, {}}}, Error::Convert, notInteger("2 ")},
+        {"count with a tab", crlf({"1", "Q1", "\t2", "a", "b", ""}), 1, {{"Q1", 0, {}}}, Error::Convert, notInteger("\t2")},
+        {"fewer blocks than announced", "3\r\n" + q1, 3, {Q1, {"", 0, {}}}, Error::Convert, notInteger("")},
         {"empty file", "", 0, {}, Error::Quiz, "В файле нет ни одного вопроса"},
-        {"only blanks and line ends",
-         " \r\n\t\r\n\r\n",
-         0,
-         {},
-         Error::Quiz,
-         "В файле нет ни одного вопроса"},
+        {"only blanks and line ends", " \r\n\t\r\n\r\n", 0, {}, Error::Quiz, "В файле нет ни одного вопроса"},
         {"zero questions", "0\r\n" + q1, 0, {}, Error::Quiz, "В файле нет ни одного вопроса"},
-        {"100 questions",
-         "100\r\n" + q1,
-         100,
-         {},
-         Error::Quiz,
-         "В первой строке файла указано число вопросов 100, а их может быть от 1 до 99"},
-        {"-1 questions",
-         "-1\r\n" + q1,
-         255,
-         {},
-         Error::Quiz,
-         "В первой строке файла указано число вопросов -1, а их может быть от 1 до 99"},
-        {"256 questions: stored as 0",
-         "256\r\n" + q1,
-         0,
-         {},
-         Error::Quiz,
-         "В первой строке файла указано число вопросов 256, а их может быть от 1 до 99"},
-        {"five answers",
-         "2\r\n" + q1 + crlf({"Q2", "5", "a", "b", "c", "d", "e", ""}),
-         2,
-         {Q1, {"Q2", 0, {}}},
-         Error::Quiz,
-         "У вопроса 2 указано число ответов «5», а их может быть 2, 3 или 4"},
-        {"one answer",
-         crlf({"1", "Q1", "1", "a", ""}),
-         1,
-         {{"Q1", 0, {}}},
-         Error::Quiz,
-         "У вопроса 1 указано число ответов «1», а их может быть 2, 3 или 4"},
-        {"no answers",
-         crlf({"1", "Q1", " 0", "a", ""}),
-         1,
-         {{"Q1", 0, {}}},
-         Error::Quiz,
-         "У вопроса 1 указано число ответов « 0», а их может быть 2, 3 или 4"},
-        {"count 256 stored as 0",
-         crlf({"1", "Q1", "256", "a", "b", ""}),
-         1,
-         {{"Q1", 0, {}}},
-         Error::Quiz,
-         "У вопроса 1 указано число ответов «256», а их может быть 2, 3 или 4"},
+        {"100 questions", "100\r\n" + q1, 100, {}, Error::Quiz, "В первой строке файла указано число вопросов 100, а их может быть от 1 до 99"},
+        {"-1 questions", "-1\r\n" + q1, 255, {}, Error::Quiz, "В первой строке файла указано число вопросов -1, а их может быть от 1 до 99"},
+        {"256 questions: stored as 0", "256\r\n" + q1, 0, {}, Error::Quiz, "В первой строке файла указано число вопросов 256, а их может быть от 1 до 99"},
+        {"five answers", "2\r\n" + q1 + crlf({"Q2", "5", "a", "b", "c", "d", "e", ""}), 2, {Q1, {"Q2", 0, {}}}, Error::Quiz, "У вопроса 2 указано число ответов «5», а их может быть 2, 3 или 4"},
+        {"one answer", crlf({"1", "Q1", "1", "a", ""}), 1, {{"Q1", 0, {}}}, Error::Quiz, "У вопроса 1 указано число ответов «1», а их может быть 2, 3 или 4"},
+        {"no answers", crlf({"1", "Q1", " 0", "a", ""}), 1, {{"Q1", 0, {}}}, Error::Quiz, "У вопроса 1 указано число ответов « 0», а их может быть 2, 3 или 4"},
+        {"count 256 stored as 0", crlf({"1", "Q1", "256", "a", "b", ""}), 1, {{"Q1", 0, {}}}, Error::Quiz, "У вопроса 1 указано число ответов «256», а их может быть 2, 3 или 4"},
     };
+    // clang-format on
     TempDir dir;
     for (const BankCase& c : cases)
         runCase(dir, c);
@@ -314,12 +208,9 @@ TEST(Bank, OpenFailuresLeaveTheFileClosedAndTheBankEmpty) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ClearTests(bank);
-        try {
-            ReadTests(bank, c.name);
-            ADD_FAILURE() << "no error";
-        } catch (const vcl::EInOutError& e) {
-            EXPECT_EQ(e.ErrorCode(), c.code);
-        }
+        EXPECT_THAT([&] { ReadTests(bank, c.name); },
+                    ::testing::Throws<vcl::EInOutError>(
+                        ::testing::Property(&vcl::EInOutError::ErrorCode, c.code)));
         EXPECT_FALSE(bank.TestFile.IsOpen());
         EXPECT_EQ(bank.QuestionCount, 0);
         expectEntries({});

@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -170,12 +171,9 @@ TEST(IntegerSyntax, Table) {
         if (c.value) {
             EXPECT_EQ(StrToInt(c.text), *c.value);
         } else {
-            try {
-                StrToInt(c.text);
-                ADD_FAILURE() << "no EConvertError";
-            } catch (const EConvertError& e) {
-                EXPECT_EQ(e.Message(), "'" + c.text + "' is not a valid integer value");
-            }
+            EXPECT_THAT([&] { StrToInt(c.text); },
+                        ::testing::Throws<EConvertError>(::testing::Property(
+                            &Exception::Message, "'" + c.text + "' is not a valid integer value")));
         }
     }
 }
