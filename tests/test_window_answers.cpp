@@ -35,7 +35,8 @@ const Tile tiles[] = {
 };
 
 vcl::TImage* Button(int position) {
-    vcl::TImage* buttons[] = {Form1->Image2, Form1->Image3, Form1->Image4, Form1->Image5};
+    vcl::TImage* buttons[] = {Find<vcl::TImage>("Image2"), Find<vcl::TImage>("Image3"),
+                              Find<vcl::TImage>("Image4"), Find<vcl::TImage>("Image5")};
     return buttons[position - 1];
 }
 
@@ -168,7 +169,7 @@ protected:
         if (route == Route::Widget)
             Release(Button(position), button, QPoint(Button(position)->width() + 20, -30));
         else
-            QTest::mouseRelease(Window(), button, {}, CentreOf(Form1->Label7));
+            QTest::mouseRelease(Window(), button, {}, CentreOf(Find<vcl::TLabel>("Label7")));
     }
     static void ReleaseOver(Route route, int position, Qt::MouseButton button) {
         if (route == Route::Widget)
@@ -185,11 +186,14 @@ protected:
         std::string s =
             "question no " + std::to_string(Quiz.QuestionNo) + ", right " +
             std::to_string(Quiz.RightCount) + (Quiz.TestFinished ? ", finished" : "") +
-            "\nprogress " + U(Form1->Label2->Caption()) + "\nquestion " +
-            U(Form1->Label7->Caption()) + "\nmarks " + (Form1->Image7->Visible() ? "green " : "") +
-            (Form1->Image8->Visible() ? "red " : "") +
+            "\nprogress " + U(Find<vcl::TLabel>("Label2")->Caption()) + "\nquestion " +
+            U(Find<vcl::TLabel>("Label7")->Caption()) + "\nmarks " +
+            (Find<vcl::TImage>("Image7")->Visible() ? "green " : "") +
+            (Find<vcl::TImage>("Image8")->Visible() ? "red " : "") +
             (Form1->Timer1->Enabled() ? "timer on" : "timer off") + "\nresult " +
-            (Form1->Label9->Visible() ? U(Form1->Label9->Caption()) : "hidden") + "\nlooks";
+            (Find<vcl::TLabel>("Label9")->Visible() ? U(Find<vcl::TLabel>("Label9")->Caption())
+                                                    : "hidden") +
+            "\nlooks";
         for (int k = 1; k <= 4; ++k)
             s += " " + LookAt(k) + (Button(k)->Visible() ? "" : " (hidden)");
         s += "\nerrors " + std::to_string(errors.size());
@@ -229,13 +233,13 @@ TEST_P(LeftClick, PressedLookWhileAnsweringThenReleasedLookAndNextQuestion) {
         if (k != c.position) {
             EXPECT_EQ(LookAt(k), tiles[k - 1].stored) << "position " << k;
         }
-    EXPECT_EQ(Form1->Image7->Visible(), right);
-    EXPECT_EQ(Form1->Image8->Visible(), !right);
+    EXPECT_EQ(Find<vcl::TImage>("Image7")->Visible(), right);
+    EXPECT_EQ(Find<vcl::TImage>("Image8")->Visible(), !right);
     EXPECT_TRUE(Form1->Timer1->Enabled());
     EXPECT_EQ(Quiz.RightCount, right ? 1 : 0);
     EXPECT_EQ(Quiz.QuestionNo, 3);
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 3");
-    EXPECT_EQ(U(Form1->Label7->Caption()), "Какая река течёт через Москву?");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 2 из 3");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label7")->Caption()), "Какая река течёт через Москву?");
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -247,13 +251,13 @@ INSTANTIATE_TEST_SUITE_P(Tiles, LeftClick,
 
 TEST_F(AnswerTest, LooksAreReadAnewAtEveryPressAndRelease) {
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
-    Click(Form1->Image2);
+    Click(Find<vcl::TImage>("Image2"));
     ASSERT_EQ(LookAt(1), "Ap.jpg");
     CopyDemoFile("Da.jpg", "Aa.jpg");
     CopyDemoFile("Dp.jpg", "Ap.jpg");
     Watch(1);
 
-    Click(Form1->Image2);
+    Click(Find<vcl::TImage>("Image2"));
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: Ap.jpg", "click: Da.jpg", "up: Da.jpg"}));
     EXPECT_EQ(LookAt(1), "Dp.jpg");
@@ -278,13 +282,13 @@ TEST_P(ClickWithModifiers, AnswersOnce) {
     Watch(2);
 
     QTest::mouseClick(Window(), Qt::LeftButton, c.modifiers,
-                      Form1->Image3->geometry().topLeft() + c.offset);
+                      Find<vcl::TImage>("Image3")->geometry().topLeft() + c.offset);
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile B", "click: ba.jpg", "up: ba.jpg"}));
     EXPECT_EQ(LookAt(2), "bp.jpg");
     EXPECT_EQ(Quiz.RightCount, 1);
     EXPECT_EQ(Quiz.QuestionNo, 3);
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -315,10 +319,10 @@ TEST_P(MovedOff, LeftReleaseElsewhereAnswersNothingAndLoadsTheReleasedLook) {
     EXPECT_EQ(LookAt(1), "Ap.jpg");
     EXPECT_EQ(Quiz.RightCount, 0);
     EXPECT_EQ(Quiz.QuestionNo, 2);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 3");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 1 из 3");
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -361,8 +365,8 @@ TEST_P(OtherButton, LoadsTheLooksButNeverAnswers) {
     }
     EXPECT_EQ(Quiz.RightCount, 0);
     EXPECT_EQ(Quiz.QuestionNo, 2);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -385,9 +389,9 @@ TEST_P(DoubleClickTest, AnswersOnceWithItsFirstClick) {
     Watch(1);
 
     if (GetParam() == Route::Widget) {
-        DoubleClick(Form1->Image2);
+        DoubleClick(Find<vcl::TImage>("Image2"));
     } else {
-        QTest::mouseDClick(Window(), Qt::LeftButton, {}, CentreOf(Form1->Image2));
+        QTest::mouseDClick(Window(), Qt::LeftButton, {}, CentreOf(Find<vcl::TImage>("Image2")));
     }
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile A", "click: Aa.jpg", "up: Aa.jpg",
@@ -395,7 +399,7 @@ TEST_P(DoubleClickTest, AnswersOnceWithItsFirstClick) {
     EXPECT_EQ(LookAt(1), "Ap.jpg");
     EXPECT_EQ(Quiz.RightCount, 1);
     EXPECT_EQ(Quiz.QuestionNo, 3); // question 2 is on the window, unanswered
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 3");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 2 из 3");
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -409,21 +413,21 @@ class MarkTime : public AnswerTest, public ::testing::WithParamInterface<bool> {
 TEST_P(MarkTime, GoesAwayAtTheFirstTick700msAfterTheClick) {
     const bool right = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
-    vcl::TImage* mark = right ? Form1->Image7 : Form1->Image8;
-    Click(right ? Form1->Image2 : Form1->Image3);
+    vcl::TImage* mark = right ? Find<vcl::TImage>("Image7") : Find<vcl::TImage>("Image8");
+    Click(right ? Find<vcl::TImage>("Image2") : Find<vcl::TImage>("Image3"));
     ASSERT_TRUE(mark->Visible());
 
     clock.Advance(699);
     EXPECT_TRUE(mark->Visible());
     EXPECT_TRUE(Form1->Timer1->Enabled());
     clock.Advance(1);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
 
     // An answer after the timer went off gets its full 700 ms again.
     clock.Advance(300);
-    Click(right ? Form1->Image2 : Form1->Image3);
+    Click(right ? Find<vcl::TImage>("Image2") : Find<vcl::TImage>("Image3"));
     ASSERT_TRUE(mark->Visible());
     clock.Advance(699);
     EXPECT_TRUE(mark->Visible());
@@ -460,20 +464,20 @@ TEST_P(TwoAnswers, SecondMarkReplacesTheFirstAndBothGoAt700msAfterTheFirstClick)
     clock.Advance(c.gap);
     Answer(c.secondRight);
 
-    EXPECT_EQ(Form1->Image7->Visible(), c.secondRight);
-    EXPECT_EQ(Form1->Image8->Visible(), !c.secondRight);
+    EXPECT_EQ(Find<vcl::TImage>("Image7")->Visible(), c.secondRight);
+    EXPECT_EQ(Find<vcl::TImage>("Image8")->Visible(), !c.secondRight);
     EXPECT_EQ(Quiz.RightCount, int(c.firstRight) + int(c.secondRight));
     EXPECT_EQ(Quiz.QuestionNo, 4);
     clock.Advance(699 - c.gap);
-    EXPECT_EQ(Form1->Image7->Visible(), c.secondRight);
-    EXPECT_EQ(Form1->Image8->Visible(), !c.secondRight);
+    EXPECT_EQ(Find<vcl::TImage>("Image7")->Visible(), c.secondRight);
+    EXPECT_EQ(Find<vcl::TImage>("Image8")->Visible(), !c.secondRight);
     clock.Advance(1);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
     clock.Advance(2000);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -509,14 +513,14 @@ TEST_F(AnswerTest, LastAnswerHidesTheTilesShowsTheMarkBesideTheResultAndLaterCli
     for (int k = 1; k <= 4; ++k)
         EXPECT_FALSE(Button(k)->Visible()) << "position " << k;
     EXPECT_TRUE(Quiz.TestFinished);
-    EXPECT_TRUE(Form1->Label9->Visible());
-    EXPECT_EQ(U(Form1->Label9->Caption()), "100 %");
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Тест закончен");
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_TRUE(Find<vcl::TLabel>("Label9")->Visible());
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label9")->Caption()), "100 %");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Тест закончен");
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
     clock.Advance(699);
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
     clock.Advance(1);
-    EXPECT_FALSE(Form1->Image7->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
 
     const std::string finished = Snapshot();
@@ -535,17 +539,17 @@ TEST_F(AnswerTest, TwoAnswerQuestionHiddenPositionsLabelsAndKeysDoNothing) {
     StartProgram(); // question 1 has two answers
     ASSERT_TRUE(errors.empty()) << errors.front();
     ASSERT_EQ(Quiz.AnswerCount, 2);
-    ASSERT_FALSE(Form1->Image4->Visible());
-    ASSERT_FALSE(Form1->Image5->Visible());
+    ASSERT_FALSE(Find<vcl::TImage>("Image4")->Visible());
+    ASSERT_FALSE(Find<vcl::TImage>("Image5")->Visible());
     const std::string before = Snapshot();
 
-    ClickWindowAt(CentreOf(Form1->Image4));
+    ClickWindowAt(CentreOf(Find<vcl::TImage>("Image4")));
     EXPECT_EQ(Snapshot(), before) << "position 3";
-    ClickWindowAt(CentreOf(Form1->Image5));
+    ClickWindowAt(CentreOf(Find<vcl::TImage>("Image5")));
     EXPECT_EQ(Snapshot(), before) << "position 4";
-    ClickWindowAt(CentreOf(Form1->Label3));
-    Click(Form1->Label3);
-    Click(Form1->Label4);
+    ClickWindowAt(CentreOf(Find<vcl::TLabel>("Label3")));
+    Click(Find<vcl::TLabel>("Label3"));
+    Click(Find<vcl::TLabel>("Label4"));
     EXPECT_EQ(Snapshot(), before) << "answer texts";
     for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_A, Qt::Key_B, Qt::Key_Return, Qt::Key_Enter,
                         Qt::Key_Space, Qt::Key_Tab}) {
@@ -557,7 +561,7 @@ TEST_F(AnswerTest, TwoAnswerQuestionHiddenPositionsLabelsAndKeysDoNothing) {
     EXPECT_FALSE(Form2->Visible());
 
     // The same kind of click on a shown tile does answer.
-    ClickWindowAt(CentreOf(Form1->Image2));
+    ClickWindowAt(CentreOf(Find<vcl::TImage>("Image2")));
     EXPECT_EQ(Quiz.QuestionNo, 3);
 }
 
@@ -566,11 +570,11 @@ TEST_F(AnswerTest, ThreeAnswerQuestionPositionFourDoesNothing) {
     Answer(true); // on to question 2, three answers
     clock.Advance(1000);
     ASSERT_EQ(Quiz.AnswerCount, 3);
-    ASSERT_TRUE(Form1->Image4->Visible());
-    ASSERT_FALSE(Form1->Image5->Visible());
+    ASSERT_TRUE(Find<vcl::TImage>("Image4")->Visible());
+    ASSERT_FALSE(Find<vcl::TImage>("Image5")->Visible());
     const std::string before = Snapshot();
 
-    ClickWindowAt(CentreOf(Form1->Image5));
+    ClickWindowAt(CentreOf(Find<vcl::TImage>("Image5")));
 
     EXPECT_EQ(Snapshot(), before);
 }
@@ -592,13 +596,13 @@ TEST_P(BeforeTheQuiz, ClickLoadsTheLooksAndAnswersNothing) {
                                              std::string("click: ") + tile.pressed,
                                              std::string("up: ") + tile.pressed}));
     EXPECT_EQ(LookAt(position), tile.released);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
     EXPECT_EQ(Quiz.QuestionNo, 0);
     EXPECT_EQ(Quiz.RightCount, 0);
-    EXPECT_EQ(U(Form1->Label2->Caption()), "12");
-    EXPECT_EQ(U(Form1->Label3->Caption()), "Ответ 1");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "12");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label3")->Caption()), "Ответ 1");
     EXPECT_EQ(errors.size(), 2u);
 }
 
@@ -640,16 +644,24 @@ void PrintTo(const FileCase& c, std::ostream* os) {
     PrintCase(c, os);
 }
 
-class PressedLookFails : public AnswerTest, public ::testing::WithParamInterface<FileCase> {};
+// Damages a picture file of the quiz folder.
+class DamagedLookTest : public AnswerTest {
+protected:
+    void Spoil(const Damage& damage, const std::string& file) {
+        if (const auto bytes = damage.bytes(file))
+            WriteFile(file, *bytes);
+        else
+            RemoveFile(file);
+    }
+};
+
+class PressedLookFails : public DamagedLookTest, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(PressedLookFails, PressReportsAndArmsNoClickReleaseLoadsTheReleasedLook) {
     const FileCase c = GetParam();
     const Tile& tile = tiles[c.position - 1];
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(c.position));
-    if (const auto bytes = c.damage.bytes(tile.pressed))
-        WriteFile(tile.pressed, *bytes);
-    else
-        RemoveFile(tile.pressed);
+    Spoil(c.damage, tile.pressed);
     Watch(c.position);
 
     Press(Button(c.position));
@@ -663,8 +675,8 @@ TEST_P(PressedLookFails, PressReportsAndArmsNoClickReleaseLoadsTheReleasedLook) 
     EXPECT_EQ(errors, std::vector<std::string>{c.message});
     EXPECT_EQ(Quiz.QuestionNo, 2);
     EXPECT_EQ(Quiz.RightCount, 0);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
 }
 
@@ -681,16 +693,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{4, {"Missing", Missing}, "Cannot open file Da.jpg."}),
     [](const auto& info) { return info.param.Name(); });
 
-class ReleasedLookFails : public AnswerTest, public ::testing::WithParamInterface<FileCase> {};
+class ReleasedLookFails : public DamagedLookTest, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(ReleasedLookFails, ClickIsProcessedThenReportedAndThePressedLookStays) {
     const FileCase c = GetParam();
     const Tile& tile = tiles[c.position - 1];
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(c.position));
-    if (const auto bytes = c.damage.bytes(tile.released))
-        WriteFile(tile.released, *bytes);
-    else
-        RemoveFile(tile.released);
+    Spoil(c.damage, tile.released);
     Watch(c.position);
 
     Click(Button(c.position));
@@ -702,7 +711,7 @@ TEST_P(ReleasedLookFails, ClickIsProcessedThenReportedAndThePressedLookStays) {
     EXPECT_EQ(LookAt(c.position), tile.pressed);
     EXPECT_EQ(Quiz.RightCount, 1);
     EXPECT_EQ(Quiz.QuestionNo, 3);
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
     EXPECT_TRUE(Form1->Timer1->Enabled());
 }
 
@@ -723,14 +732,14 @@ TEST_F(AnswerTest, FailureInPrepareQuestionComesAfterTheMarkAndSkipsTheReleasedL
     clock.SetTimeOfDay(TimeForStart(5, 5)); // question 2 would start with answer 5
     Watch(1);
 
-    Click(Form1->Image2);
+    Click(Find<vcl::TImage>("Image2"));
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile A", "click: Aa.jpg"}));
     EXPECT_EQ(errors, std::vector<std::string>{"index 5 outside 1..4."});
     EXPECT_EQ(LookAt(1), "Aa.jpg");
     EXPECT_EQ(Quiz.RightCount, 1);
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
     EXPECT_TRUE(Form1->Timer1->Enabled());
     clock.Advance(700);
-    EXPECT_FALSE(Form1->Image7->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
 }

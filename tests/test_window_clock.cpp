@@ -16,10 +16,10 @@ protected:
     // Opens the exit dialog with the exit button and leaves it with "Отмена":
     // the focus returns to the main window, whose activation handler runs.
     void OpenAndCancelExitDialog(std::int64_t openFor = 0) {
-        Click(Form1->SpeedButton3);
+        Click(Find<vcl::TSpeedButton>("SpeedButton3"));
         ASSERT_TRUE(Form2->Visible());
         clock.Advance(openFor);
-        Click(Form2->SpeedButton2);
+        Click(Find<vcl::TSpeedButton>(Form2, "SpeedButton2"));
         ASSERT_FALSE(Form2->Visible());
         ASSERT_EQ(vcl::TForm::LastFocused(), Form1);
     }

@@ -68,7 +68,7 @@ void SendClose(QWidget* window) {
 void Act(Ev ev) {
     switch (ev) {
     case Ev::ExitButton:
-        QTest::mouseClick(Form1->SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(Find<vcl::TSpeedButton>("SpeedButton3"), Qt::LeftButton);
         break;
     case Ev::EscMain:
         QTest::keyClick(Form1, Qt::Key_Escape);
@@ -83,16 +83,16 @@ void Act(Ev ev) {
         Form1->activateWindow();
         break;
     case Ev::Ok:
-        QTest::mouseClick(Form2->SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(Find<vcl::TSpeedButton>(Form2, "SpeedButton1"), Qt::LeftButton);
         break;
     case Ev::Enter:
-        QTest::keyClick(Form2->MaskEdit1, Qt::Key_Return);
+        QTest::keyClick(Find<vcl::TMaskEdit>(Form2, "MaskEdit1"), Qt::Key_Return);
         break;
     case Ev::Cancel:
-        QTest::mouseClick(Form2->SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(Find<vcl::TSpeedButton>(Form2, "SpeedButton2"), Qt::LeftButton);
         break;
     case Ev::EscEdit:
-        QTest::keyClick(Form2->MaskEdit1, Qt::Key_Escape);
+        QTest::keyClick(Find<vcl::TMaskEdit>(Form2, "MaskEdit1"), Qt::Key_Escape);
         break;
     case Ev::CloseDialog:
         SendClose(Form2);
@@ -111,7 +111,8 @@ std::string Windows() {
     auto style = [](const TForm* f) { return f->FormStyle() == vcl::fsStayOnTop ? "top" : "norm"; };
     std::string s = std::string("F1 ") + style(Form1) + (Form1->Enabled() ? ",en" : ",dis") +
                     " F2 " + style(Form2) + (Form2->Visible() ? ",vis" : ",hid") + " '" +
-                    vcl::FromAnsi(Form2->MaskEdit1->Text()).toStdString() + "'";
+                    vcl::FromAnsi(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->Text()).toStdString() +
+                    "'";
     if (Form1->ExitAllowed) s += " +allowed";
     if (vcl::Application->Terminated()) s += " +ended";
     return s;
@@ -128,7 +129,8 @@ State Classify() {
     if (Form1->ExitAllowed) return State::Other;
     if (f1Top && Form1->Enabled() && f1Active && !Form2->Visible() && !f2Top) return State::Quiz;
     if (!f1Top && !Form1->Enabled() && Form2->Visible() && f2Top && TForm::LastFocused() == Form2 &&
-        QApplication::activeWindow() == Form2 && QApplication::focusWidget() == Form2->MaskEdit1)
+        QApplication::activeWindow() == Form2 &&
+        QApplication::focusWidget() == Find<vcl::TMaskEdit>(Form2, "MaskEdit1"))
         return State::Requested;
     if (!f1Top && Form1->Enabled() && Form2->Visible() && f2Top) return State::Refused;
     return State::Other;
@@ -168,12 +170,12 @@ protected:
     // QTest cannot map to keys) arrive as keys that carry only their text.
     static void TypeInEdit(const std::string& utf8) {
         for (QChar c : QString::fromStdString(utf8))
-            QTest::sendKeyEvent(QTest::Click, Form2->MaskEdit1,
+            QTest::sendKeyEvent(QTest::Click, Find<vcl::TMaskEdit>(Form2, "MaskEdit1"),
                                 c.unicode() < 0x80 ? QTest::asciiToKey(char(c.unicode()))
                                                    : Qt::Key_unknown,
                                 QString(c), Qt::NoModifier);
     }
-    std::string EditText() const { return U(Form2->MaskEdit1->Text()); }
+    std::string EditText() const { return U(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->Text()); }
 
     std::vector<std::string> log;
 
@@ -315,7 +317,7 @@ TEST_P(ExitStateTable, EventLeadsToNextState) {
     EXPECT_EQ(log, row.log);
     EXPECT_EQ(Classify(), row.next) << Describe();
     EXPECT_EQ(EditText(), row.textAfter);
-    EXPECT_EQ(Form2->MaskEdit1->displayText().toStdString(),
+    EXPECT_EQ(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->displayText().toStdString(),
               std::string(row.textAfter.size(), '*'));
     // The clock restarts exactly when the main window was activated anew.
     EXPECT_EQ(Form1->ClockSeconds, row.clockRestarted ? 0 : 3);
@@ -381,7 +383,7 @@ TEST_F(ExitTest, RightPasswordLeftByEscIsKeptForTheNextVisit) {
 
     Do(Ev::ExitButton);
     ASSERT_EQ(Classify(), State::Requested) << Describe();
-    EXPECT_EQ(Form2->MaskEdit1->displayText().toStdString(), "****");
+    EXPECT_EQ(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->displayText().toStdString(), "****");
     log.clear();
     Do(Ev::Ok);
     EXPECT_EQ(log, ExitSequence(kRequested));
@@ -407,7 +409,7 @@ TEST_F(ExitTest, TextSurvivesHidingAndOnTopSwitches) {
     Do(Ev::EscMain);
     ASSERT_EQ(Classify(), State::Requested) << Describe();
     EXPECT_EQ(EditText(), "57");
-    EXPECT_EQ(Form2->MaskEdit1->displayText().toStdString(), "**");
+    EXPECT_EQ(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->displayText().toStdString(), "**");
 
     // Only "Отмена" clears it, for the next visit too.
     Do(Ev::Cancel);
@@ -425,16 +427,17 @@ TEST_F(ExitTest, MainWindowTakesNoInputWhileDialogRequested) {
     clock.Advance(2000);
     log.clear();
 
-    for (QWidget* w : {static_cast<QWidget*>(Form1->Image2), static_cast<QWidget*>(Form1->Image3),
-                       static_cast<QWidget*>(Form1->SpeedButton3)})
+    for (QWidget* w : {static_cast<QWidget*>(Find<vcl::TImage>("Image2")),
+                       static_cast<QWidget*>(Find<vcl::TImage>("Image3")),
+                       static_cast<QWidget*>(Find<vcl::TSpeedButton>("SpeedButton3"))})
         Click(w);
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_A, Qt::Key_Return})
         Key(Form1, key);
     Settle();
     EXPECT_TRUE(log.empty()) << log.front();
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 4");
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 1 из 4");
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
 
     // The task-bar entry's Close is refused and brings the dialog forward.
@@ -460,8 +463,8 @@ TEST_F(ExitTest, MainWindowUsableBeneathDialogAfterRefusedClose) {
 
     Answer(true);
     Settle();
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 4");
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 2 из 4");
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
     // The dialog stays up, on top, its place and text unchanged.
     EXPECT_EQ(Classify(), State::Refused) << Describe();
     clock.Advance(2000);
@@ -631,7 +634,7 @@ TEST_F(ExitTest, ExitPasswordFromSettingsFile) {
         Do(Ev::ExitButton);
     }
     TypeInEdit("Лето7");
-    EXPECT_EQ(Form2->MaskEdit1->Text(), vcl::Ansi("Лето7"));
+    EXPECT_EQ(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->Text(), vcl::Ansi("Лето7"));
     log.clear();
     Do(Ev::Ok);
     EXPECT_EQ(Classify(), State::Ended) << Describe();

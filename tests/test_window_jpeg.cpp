@@ -122,7 +122,7 @@ TEST_P(JpegTest, LoadIntoThePictureBox) {
     }
     StartProgram();
     ASSERT_TRUE(errors.empty()) << errors.front();
-    vcl::TImage* box = Form1->Image4;
+    vcl::TImage* box = Find<vcl::TImage>("Image4");
     const QImage before = box->Picture();
     const QRect place = box->geometry();
 
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Files, JpegTest, ::testing::ValuesIn(damages),
 
 TEST_F(WindowTest, EveryLoadReadsTheFileAnew) {
     StartProgram();
-    vcl::TImage* box = Form1->Image5; // sized to its picture
+    vcl::TImage* box = Find<vcl::TImage>("Image5"); // sized to its picture
     for (const QSize size : {QSize(30, 40), QSize(44, 22), QSize(30, 40)}) {
         WriteFile("Da.jpg", Encode(Picture(size), "JPG"));
         ASSERT_TRUE(vcl::Dispatch([&] { box->LoadFromFile("Da.jpg"); }));
@@ -181,7 +181,7 @@ TEST_P(FileNameCaseTest, Background) {
         CopyDemoFile("Backgrnd.jpg", file);
     StartProgram();
     EXPECT_EQ(errors, row.reports);
-    EXPECT_EQ(Form1->Image1->Picture().isNull(), !row.loaded);
+    EXPECT_EQ(Find<vcl::TImage>("Image1")->Picture().isNull(), !row.loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(

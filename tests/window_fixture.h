@@ -18,6 +18,17 @@
 #include <string>
 #include <vector>
 
+// A control of a window found by its name; a missing one fails the test.
+template <class T = QWidget> T* Find(const QWidget* form, const char* name) {
+    T* control = form ? form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!control) throw std::runtime_error(std::string("no control ") + name);
+    return control;
+}
+// A control of the main window found by its name.
+template <class T = QWidget> T* Find(const char* name) {
+    return Find<T>(Form1, name);
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -46,12 +57,6 @@ protected:
     // The window caption's part after the 101 blanks of the title text.
     static std::string ClockText();
 
-    // A control of a window found by its name; a missing one fails the test.
-    template <class T = QWidget> static T* Find(const QWidget* form, const char* name) {
-        T* control = form ? form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-        if (!control) throw std::runtime_error(std::string("no control ") + name);
-        return control;
-    }
     // The caption of a label of the main window, UTF-8.
     static std::string CaptionOf(const char* label);
 
