@@ -3,6 +3,7 @@
 #include "Unit2.h"
 #include "platform/jpeg.h"
 #include "platform/sysutils.h"
+#include "quiz/flow.h"
 
 #include <QPalette>
 
@@ -173,58 +174,27 @@ TForm1::TForm1() {
     OnClose = [this](TCloseAction& action) { FormClose(this, action); };
     OnKeyPress = [this](char& key) { FormKeyPress(this, key); };
 
-    BindQuizView(this);
+    QuizControls quiz;
+    quiz.Progress = Label2;
+    quiz.Question = Label7;
+    quiz.Answers[0] = Label3;
+    quiz.Answers[1] = Label4;
+    quiz.Answers[2] = Label5;
+    quiz.Answers[3] = Label6;
+    quiz.Buttons[0] = Image2;
+    quiz.Buttons[1] = Image3;
+    quiz.Buttons[2] = Image4;
+    quiz.Buttons[3] = Image5;
+    quiz.Heading = Label8;
+    quiz.Frame = Bevel1;
+    quiz.Percentage = Label9;
+    quiz.Grade = Label10;
+    quizWindow_ = std::make_unique<QuizWindow>(quiz);
+    BindQuizView(quizWindow_.get());
 }
 
 TForm1::~TForm1() {
-    if (Quiz.View == this) BindQuizView(nullptr);
-}
-
-// --- what the quiz shows ----------------------------------------------------------
-
-TLabel* TForm1::answerText(int position) const {
-    TLabel* const labels[] = {Label3, Label4, Label5, Label6};
-    return labels[position - 1];
-}
-TImage* TForm1::answerButton(int position) const {
-    TImage* const buttons[] = {Image2, Image3, Image4, Image5};
-    return buttons[position - 1];
-}
-void TForm1::SetProgress(const std::string& text) {
-    Label2->SetCaption(text);
-}
-void TForm1::SetQuestion(const std::string& text) {
-    Label7->SetCaption(text);
-}
-void TForm1::SetQuestionVisible(bool visible) {
-    Label7->SetVisible(visible);
-}
-void TForm1::SetAnswer(int position, const std::string& text) {
-    answerText(position)->SetCaption(text);
-}
-void TForm1::SetAnswerVisible(int position, bool visible) {
-    answerText(position)->SetVisible(visible);
-}
-void TForm1::SetButtonVisible(int position, bool visible) {
-    answerButton(position)->SetVisible(visible);
-}
-void TForm1::ShowResultHeading() {
-    Label8->Show();
-}
-void TForm1::ShowScore() {
-    Bevel1->Show();
-    Label9->Show();
-    Label10->Show();
-}
-void TForm1::SetPercentage(const std::string& text) {
-    Label9->SetCaption(text);
-}
-void TForm1::SetGrade(const std::string& text, std::optional<QuizColor> color) {
-    Label10->SetCaption(text);
-    if (!color) return;
-    const QColor c = QColor::fromRgb(static_cast<QRgb>(*color));
-    Label10->SetFontColor(c);
-    Label9->SetFontColor(c);
+    if (Quiz.View == quizWindow_.get()) BindQuizView(nullptr);
 }
 
 // --- start-up ---------------------------------------------------------------------

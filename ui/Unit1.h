@@ -6,12 +6,13 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
-#include "quiz/flow.h"
+#include "ui/QuizWindow.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-class TForm1 : public vcl::TForm, private QuizView {
+class TForm1 : public vcl::TForm {
     Q_OBJECT
 public:
     TForm1();
@@ -81,18 +82,7 @@ private:
     bool bankLoaded_ = false;
 
     // What the quiz shows, on this window's controls.
-    vcl::TLabel* answerText(int position) const;
-    vcl::TImage* answerButton(int position) const;
-    void SetProgress(const std::string& text) override;
-    void SetQuestion(const std::string& text) override;
-    void SetQuestionVisible(bool visible) override;
-    void SetAnswer(int position, const std::string& text) override;
-    void SetAnswerVisible(int position, bool visible) override;
-    void SetButtonVisible(int position, bool visible) override;
-    void ShowResultHeading() override;
-    void ShowScore() override;
-    void SetPercentage(const std::string& text) override;
-    void SetGrade(const std::string& text, std::optional<QuizColor> color) override;
+    std::unique_ptr<QuizWindow> quizWindow_;
 };
 
 extern TForm1* Form1;
