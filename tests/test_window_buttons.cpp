@@ -74,8 +74,7 @@ TEST_F(FlatButtonTest, OnlyALeftReleaseOverTheButtonClicks) {
         SCOPED_TRACE(std::string(name) + " button " + std::to_string(c.button) +
                      (c.releaseOver ? " released over it" : " released off it"));
         // Each row starts from a fresh program.
-        vcl::Application->FreeForms();
-        ResetQuiz();
+        EndProgram();
         StartProgram();
         switch (c.which) {
         case Which::Exit: {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <QTimer>
 #include <filesystem>
 #include <unistd.h>
 
@@ -36,10 +37,7 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
-    vcl::Application->FreeForms();
-    Form1 = nullptr;
-    Form2 = nullptr;
-    ResetQuiz();
+    EndProgram();
     ExitPassword = vcl::PasswordSetting::Default();
     vcl::Application->SetErrorSink(nullptr);
     vcl::SetClock(nullptr);
@@ -67,6 +65,21 @@ void WindowTest::RemoveFile(const std::string& name) {
 void WindowTest::CopyDemoFile(const std::string& demoName, const std::string& asName) {
     fs::copy_file(fs::path(DEMO_DIR) / demoName, fs::path(Folder()) / asName,
                   fs::copy_options::overwrite_existing);
+}
+
+void WindowTest::EndProgram() {
+    // An end that took effect told every event loop to quit, and Qt keeps
+    // that until an application loop runs: a later modal box would close at
+    // once. One short application loop clears it.
+    const bool ended = vcl::Application->Terminated();
+    vcl::Application->FreeForms();
+    Form1 = nullptr;
+    Form2 = nullptr;
+    ResetQuiz();
+    if (ended) {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 }
 
 void WindowTest::StartProgram() {

@@ -47,6 +47,8 @@ protected:
     // Start-up as the program does it: both windows created, the main one
     // shown (its show and activation handlers run on the way).
     void StartProgram();
+    // Both windows gone and the quiz back at its start, as before StartProgram.
+    void EndProgram();
 
     // Texts recorded by the standard error report (UTF-8).
     std::vector<std::string> errors;
