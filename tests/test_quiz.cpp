@@ -94,12 +94,12 @@ TEST(GradeFor, BandsAndTheirBoundaries) {
         // clang-format off
         {0,   "\"2\" - неудовлетворительно", std::nullopt},
         {49,  "\"2\" - неудовлетворительно", std::nullopt},
-        {50,  "\"3\" - удовлетворительно",   GradeGreen},
-        {74,  "\"3\" - удовлетворительно",   GradeGreen},
-        {75,  "\"4\" - хорошо",              GradeBlue},
-        {94,  "\"4\" - хорошо",              GradeBlue},
-        {95,  "\"5\" - отлично",             GradeRed},
-        {100, "\"5\" - отлично",             GradeRed},
+        {50,  "\"3\" - удовлетворительно",   0x008000},
+        {74,  "\"3\" - удовлетворительно",   0x008000},
+        {75,  "\"4\" - хорошо",              0x0000FF},
+        {94,  "\"4\" - хорошо",              0x0000FF},
+        {95,  "\"5\" - отлично",             0xFF0000},
+        {100, "\"5\" - отлично",             0xFF0000},
         // clang-format on
     };
     for (const auto& c : cases) {
@@ -107,9 +107,6 @@ TEST(GradeFor, BandsAndTheirBoundaries) {
         EXPECT_STREQ(band.Caption, c.caption) << c.percent;
         EXPECT_EQ(band.Color, c.color) << c.percent;
     }
-    EXPECT_EQ(GradeGreen, 0x008000u);
-    EXPECT_EQ(GradeBlue, 0x0000FFu);
-    EXPECT_EQ(GradeRed, 0xFF0000u);
 }
 
 // --- the random generator ------------------------------------------------------------
