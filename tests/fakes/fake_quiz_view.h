@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,10 @@ public:
 private:
     static std::string U(const std::string& ansi) { return vcl::FromAnsi(ansi).toStdString(); }
     static const char* shown(bool visible) { return visible ? "shown" : "hidden"; }
-    // Positions outside 1..4 are a fault of the quiz, caught by at().
+    // A position outside 1..4 is a fault of the quiz.
     static std::size_t checked(int position) {
-        return position >= 1 ? static_cast<std::size_t>(position) : 99;
+        if (position < 1 || position > 4)
+            throw std::out_of_range("answer position " + std::to_string(position));
+        return static_cast<std::size_t>(position);
     }
 };
