@@ -46,12 +46,12 @@ std::string oneHugeLine(std::size_t lineLength) {
 
 void run(benchmark::State& state, const std::string& content) {
     const BankFile file(content);
+    TestBank bank;
     for (auto _ : state) {
-        ClearTests();
-        ReadTests(file.path);
-        benchmark::DoNotOptimize(Tests[1].Question.data());
+        ClearTests(bank);
+        ReadTests(bank, file.path);
+        benchmark::DoNotOptimize(bank.Tests[1].Question.data());
     }
-    ClearTests();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
     state.SetComplexityN(static_cast<std::int64_t>(file.bytes));
 }

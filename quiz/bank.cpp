@@ -3,10 +3,6 @@
 #include "platform/sysutils.h"
 #include "platform/text.h"
 
-vcl::Array<Test, 1, MaxQuestions> Tests;
-std::uint8_t QuestionCount = 0;
-vcl::TextFile TestFile;
-
 namespace {
 
 // The number of questions as written in the file, when the bank cannot hold it.
@@ -18,7 +14,9 @@ namespace {
 
 } // namespace
 
-void ReadTests(const std::string& fileName) {
+void ReadTests(TestBank& bank, const std::string& fileName) {
+    auto& [Tests, QuestionCount, TestFile, QuestionsRead] = bank;
+    QuestionsRead = 0;
     TestFile.Assign(fileName);
     TestFile.Reset();
 
@@ -47,11 +45,13 @@ void ReadTests(const std::string& fileName) {
         if (count >= 3) test.Answer[3] = TestFile.ReadLine();
         if (count == 4) test.Answer[4] = TestFile.ReadLine();
         TestFile.SkipLine();
+        QuestionsRead = i;
     }
 }
 
-void ClearTests() {
-    Tests.Fill(Test{});
-    QuestionCount = 0;
-    if (TestFile.IsOpen()) TestFile.Close();
+void ClearTests(TestBank& bank) {
+    bank.Tests.Fill(Test{});
+    bank.QuestionCount = 0;
+    bank.QuestionsRead = 0;
+    if (bank.TestFile.IsOpen()) bank.TestFile.Close();
 }

@@ -21,9 +21,15 @@ struct Test {
 
 inline constexpr int MaxQuestions = 99;
 
-extern vcl::Array<Test, 1, MaxQuestions> Tests;
-extern std::uint8_t QuestionCount;
-extern vcl::TextFile TestFile;
+// A question bank read from its file, with the file left open after reading.
+struct TestBank {
+    vcl::Array<Test, 1, MaxQuestions> Tests;
+    std::uint8_t QuestionCount = 0; // as announced on the first line
+    vcl::TextFile TestFile;
+    // Entries read whole, from 1 on. After a failure inside a block, entry
+    // QuestionsRead + 1 is the one the reading stopped in.
+    int QuestionsRead = 0;
+};
 
 // The bank's own errors: a bank the quiz cannot run (empty, more than 99
 // questions, a question with a number of answers other than 2, 3 or 4).
@@ -35,11 +41,12 @@ public:
 // The bank file's fixed name.
 inline constexpr const char* TestFileName = "Tests.dat";
 
-// Reads "Tests.dat" from the current directory into Tests and QuestionCount
-// and leaves TestFile open. Errors end the reading at the failing step: what
-// was read before stays, TestFile stays open after a failure past the open.
-void ReadTests(const std::string& fileName = TestFileName);
+// Reads "Tests.dat" from the current directory into bank.Tests and
+// bank.QuestionCount and leaves bank.TestFile open. Errors end the reading at
+// the failing step: what was read before stays, the file stays open after a
+// failure past the open.
+void ReadTests(TestBank& bank, const std::string& fileName = TestFileName);
 
-// Back to the state at program start (empty bank, file closed). For tools and
-// tests that read more than one bank.
-void ClearTests();
+// Back to an empty bank with its file closed. For tools that read more than
+// one bank.
+void ClearTests(TestBank& bank);

@@ -1,94 +1,107 @@
 #include "flow.h"
 
+#include "platform/clock.h"
 #include "platform/sysutils.h"
 #include "platform/text.h"
 
+#include <memory>
 #include <stdexcept>
 
 using vcl::Ansi;
 
-std::uint8_t QuestionNo = 0;
-std::uint8_t AnswerCount = 0;
-vcl::Array<std::uint8_t, 1, 4> AnswerOrder;
-std::uint8_t RightCount = 0;
-bool TestFinished = false;
+QuizState Quiz;
 
 namespace {
 
-QuizControls ui;
-
-QuizControls& controls() {
-    if (!ui.Progress) throw std::logic_error("the quiz has no window to show on");
-    return ui;
+QuizView& view() {
+    if (!Quiz.View) throw std::logic_error("the quiz has no window to show on");
+    return *Quiz.View;
 }
 
 } // namespace
 
-void BindQuizControls(const QuizControls& c) {
-    ui = c;
+void ResetQuiz() {
+    std::destroy_at(&Quiz);
+    std::construct_at(&Quiz);
+}
+
+void BindQuizView(QuizView* v) {
+    Quiz.View = v;
 }
 
 void LoadTests() {
-    ReadTests();
+    ReadTests(Quiz);
     StartQuiz();
 }
 
 void StartQuiz() {
-    QuestionNo = 1;
-    RightCount = 0;
-    PrepareQuestion(QuestionNo);
+    Quiz.QuestionNo = 1;
+    Quiz.RightCount = 0;
+    PrepareQuestion(Quiz.QuestionNo);
 }
 
 bool QuizStarted() {
-    return QuestionNo != 0;
+    return Quiz.QuestionNo != 0;
 }
 
 void PrepareQuestion(std::uint8_t n) {
-    if (n < 1 || n > QuestionCount + 1) throw std::out_of_range("no question " + std::to_string(n));
-    AnswerCount = n <= QuestionCount ? Tests[n].Count : 0;
+    if (n < 1 || n > Quiz.QuestionCount + 1)
+        throw std::out_of_range("no question " + std::to_string(n));
+    const std::uint8_t count = Quiz.AnswerCount = n <= Quiz.QuestionCount ? Quiz.Tests[n].Count : 0;
     vcl::Randomize();
-    const unsigned r = vcl::Random(AnswerCount) + 1;
-    AnswerOrder[1] = static_cast<std::uint8_t>(r);
-    for (unsigned k = 2; k <= AnswerCount && k <= 4; ++k)
-        AnswerOrder[k] = static_cast<std::uint8_t>((r - 1 + k - 1) % AnswerCount + 1);
+    const unsigned r = vcl::Random(count) + 1;
+    Quiz.AnswerOrder[1] = static_cast<std::uint8_t>(r);
+    for (unsigned k = 2; k <= count && k <= 4; ++k)
+        Quiz.AnswerOrder[k] = static_cast<std::uint8_t>((r - 1 + k - 1) % count + 1);
     NextQuestion();
-    if (TestFinished) ShowResult();
+    if (Quiz.TestFinished) ShowResult();
 }
 
 void NextQuestion() {
-    QuizControls& c = controls();
-    if (QuestionNo > QuestionCount) {
-        for (vcl::TImage* button : c.Buttons)
-            button->Hide();
-        TestFinished = true;
+    QuizView& v = view();
+    if (Quiz.QuestionNo > Quiz.QuestionCount) {
+        for (int k = 1; k <= 4; ++k)
+            v.SetButtonVisible(k, false);
+        Quiz.TestFinished = true;
         return;
     }
-    ShowQuestion(QuestionNo);
-    QuestionNo = static_cast<std::uint8_t>(QuestionNo + 1);
-    c.Progress->SetCaption(Ansi("Вопрос ") + vcl::IntToStr(QuestionNo - 1) + Ansi(" из ") +
-                           vcl::IntToStr(QuestionCount));
+    ShowQuestion(Quiz.QuestionNo);
+    Quiz.QuestionNo = static_cast<std::uint8_t>(Quiz.QuestionNo + 1);
+    v.SetProgress(Ansi("Вопрос ") + vcl::IntToStr(Quiz.QuestionNo - 1) + Ansi(" из ") +
+                  vcl::IntToStr(Quiz.QuestionCount));
 }
 
 void ShowQuestion(std::uint8_t n) {
-    QuizControls& c = controls();
-    const Test& test = Tests[n];
-    c.Question->SetCaption(test.Question);
-    c.Answers[0]->SetCaption(test.Answer[AnswerOrder[1]]);
-    c.Answers[1]->SetCaption(test.Answer[AnswerOrder[2]]);
-    c.Answers[2]->Hide();
-    c.Answers[3]->Hide();
-    c.Buttons[2]->Hide();
-    c.Buttons[3]->Hide();
+    QuizView& v = view();
+    const Test& test = Quiz.Tests[n];
+    const auto& order = Quiz.AnswerOrder;
+    v.SetQuestion(test.Question);
+    v.SetAnswer(1, test.Answer[order[1]]);
+    v.SetAnswer(2, test.Answer[order[2]]);
+    v.SetAnswerVisible(3, false);
+    v.SetAnswerVisible(4, false);
+    v.SetButtonVisible(3, false);
+    v.SetButtonVisible(4, false);
     if (test.Count == 3 || test.Count == 4) {
-        c.Answers[2]->SetCaption(test.Answer[AnswerOrder[3]]);
-        c.Answers[2]->Show();
-        c.Buttons[2]->Show();
+        v.SetAnswer(3, test.Answer[order[3]]);
+        v.SetAnswerVisible(3, true);
+        v.SetButtonVisible(3, true);
     }
     if (test.Count == 4) {
-        c.Answers[3]->SetCaption(test.Answer[AnswerOrder[4]]);
-        c.Answers[3]->Show();
-        c.Buttons[3]->Show();
+        v.SetAnswer(4, test.Answer[order[4]]);
+        v.SetAnswerVisible(4, true);
+        v.SetButtonVisible(4, true);
     }
+}
+
+bool IsRightAnswer(int position) {
+    return Quiz.AnswerOrder[position] == 1;
+}
+
+bool CountAnswer(int position) {
+    const bool right = IsRightAnswer(position);
+    if (right) Quiz.RightCount = static_cast<std::uint8_t>(Quiz.RightCount + 1);
+    return right;
 }
 
 int Percentage(int right, int count) {
@@ -97,36 +110,24 @@ int Percentage(int right, int count) {
 }
 
 GradeBand GradeFor(int p) {
-    if (p >= 50 && p <= 74) return {"\"3\" - удовлетворительно", true, QColor(0x00, 0x80, 0x00)};
-    if (p >= 75 && p <= 94) return {"\"4\" - хорошо", true, QColor(0x00, 0x00, 0xFF)};
-    if (p < 50) return {"\"2\" - неудовлетворительно", false, QColor()};
-    return {"\"5\" - отлично", true, QColor(0xFF, 0x00, 0x00)};
+    if (p >= 50 && p <= 74) return {"\"3\" - удовлетворительно", GradeGreen};
+    if (p >= 75 && p <= 94) return {"\"4\" - хорошо", GradeBlue};
+    if (p < 50) return {"\"2\" - неудовлетворительно", std::nullopt};
+    return {"\"5\" - отлично", GradeRed};
 }
 
 void ShowResult() {
-    QuizControls& c = controls();
-    c.Heading->Show();
-    c.Question->Hide();
-    for (vcl::TImage* button : c.Buttons)
-        button->Hide();
-    for (vcl::TLabel* answer : c.Answers)
-        answer->Hide();
-    const int p = Percentage(RightCount, QuestionCount);
-    c.Frame->Show();
-    c.Percentage->Show();
-    c.Grade->Show();
-    c.Percentage->SetCaption(vcl::IntToStr(p) + " %");
-    c.Progress->SetCaption(Ansi("Тест закончен"));
+    QuizView& v = view();
+    v.ShowResultHeading();
+    v.SetQuestionVisible(false);
+    for (int k = 1; k <= 4; ++k)
+        v.SetButtonVisible(k, false);
+    for (int k = 1; k <= 4; ++k)
+        v.SetAnswerVisible(k, false);
+    const int p = Percentage(Quiz.RightCount, Quiz.QuestionCount);
+    v.ShowScore();
+    v.SetPercentage(vcl::IntToStr(p) + " %");
+    v.SetProgress(Ansi("Тест закончен"));
     const GradeBand grade = GradeFor(p);
-    c.Grade->SetCaption(Ansi(grade.Caption));
-    if (grade.ChangesColor) {
-        c.Grade->SetFontColor(grade.Color);
-        c.Percentage->SetFontColor(grade.Color);
-    }
-}
-
-void ResetQuiz() {
-    QuestionNo = AnswerCount = RightCount = 0;
-    AnswerOrder.Fill(0);
-    TestFinished = false;
+    v.SetGrade(Ansi(grade.Caption), grade.Color);
 }

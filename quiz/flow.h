@@ -2,35 +2,35 @@
 // a randomly rotated order, the count of right answers, and at the end the
 // percentage and the grade.
 //
-// The routines act on the main window's controls, which the window hands over
-// once it is built (BindQuizControls).
+// The routines keep their state in Quiz and put what they show through the
+// QuizView the main window binds once it is built (BindQuizView).
 #pragma once
 
-#include "platform/controls.h"
 #include "platform/onebased.h"
 #include "quiz/bank.h"
+#include "quiz/view.h"
 
-#include <QColor>
 #include <cstdint>
+#include <optional>
 
-extern std::uint8_t QuestionNo;  // the question shown next (k + 1 while k is shown)
-extern std::uint8_t AnswerCount; // answers of the question being prepared
-extern vcl::Array<std::uint8_t, 1, 4> AnswerOrder; // answer shown at each position
-extern std::uint8_t RightCount;
-extern bool TestFinished;
-
-// The controls of the main window that the quiz sets.
-struct QuizControls {
-    vcl::TLabel* Progress = nullptr;   // Label2
-    vcl::TLabel* Question = nullptr;   // Label7
-    vcl::TLabel* Answers[4] = {};      // Label3 .. Label6
-    vcl::TImage* Buttons[4] = {};      // Image2 .. Image5
-    vcl::TLabel* Heading = nullptr;    // Label8
-    vcl::TBevel* Frame = nullptr;      // Bevel1
-    vcl::TLabel* Percentage = nullptr; // Label9
-    vcl::TLabel* Grade = nullptr;      // Label10
+// The one quiz of the program: the bank and the course through it. All zero,
+// empty or false at program start.
+struct QuizState : TestBank {
+    std::uint8_t QuestionNo = 0;                // the question shown next (k + 1 while k is shown)
+    std::uint8_t AnswerCount = 0;               // answers of the question being prepared
+    vcl::Array<std::uint8_t, 1, 4> AnswerOrder; // answer shown at each position
+    std::uint8_t RightCount = 0;
+    bool TestFinished = false;
+    QuizView* View = nullptr; // where the quiz shows
 };
-void BindQuizControls(const QuizControls& controls);
+
+extern QuizState Quiz;
+
+// Back to the state at program start, every field at once (the bank emptied,
+// its file closed, no view bound).
+void ResetQuiz();
+
+void BindQuizView(QuizView* view);
 
 // Reads "Tests.dat" and starts the quiz with question 1 on the window.
 void LoadTests();
@@ -44,15 +44,18 @@ void NextQuestion();
 void ShowQuestion(std::uint8_t n);
 void ShowResult();
 
+// Whether the answer shown at a position (1..4) is the right one.
+bool IsRightAnswer(int position);
+// Counts an answer given at a position; true when it was the right one.
+bool CountAnswer(int position);
+
 // Rounded percentage of right answers (0 for an empty bank).
 int Percentage(int right, int count);
 
 struct GradeBand {
-    const char* Caption; // UTF-8 as written; shown in Windows-1251
-    bool ChangesColor;
-    QColor Color;
+    const char* Caption;            // UTF-8 as written; shown in Windows-1251
+    std::optional<QuizColor> Color; // none: the design colour stays
 };
 GradeBand GradeFor(int percent);
 
-// Back to the state at program start. For tests that run several quizzes.
-void ResetQuiz();
+inline constexpr QuizColor GradeGreen = 0x008000, GradeBlue = 0x0000FF, GradeRed = 0xFF0000;

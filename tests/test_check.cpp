@@ -7,11 +7,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstdio>
+#include <QProcess>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <vector>
 
 using vcl::Ansi;
@@ -23,28 +22,19 @@ struct Output {
     std::string out;
 };
 
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // Runs the checker in folder with the given arguments; standard output only.
 Output check(const std::string& folder, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(folder) + " && " + quoted(VIKTORIKS_CHECK);
+    QStringList arguments;
     for (const std::string& a : args)
-        command += " " + quoted(a);
-    command += " 2>/dev/null";
+        arguments << QString::fromStdString(a);
+    QProcess checker;
+    checker.setWorkingDirectory(QString::fromStdString(folder));
+    checker.setStandardErrorFile(QProcess::nullDevice());
+    checker.start(QString::fromUtf8(VIKTORIKS_CHECK), arguments);
     Output run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        run.out.append(buf, n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!checker.waitForFinished(60'000)) return run;
+    run.out = checker.readAllStandardOutput().toStdString();
+    run.status = checker.exitStatus() == QProcess::NormalExit ? checker.exitCode() : -1;
     return run;
 }
 

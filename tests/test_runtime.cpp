@@ -13,6 +13,7 @@
 #include <climits>
 #include <cmath>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -170,12 +171,9 @@ TEST(IntegerSyntax, Table) {
         if (c.value) {
             EXPECT_EQ(StrToInt(c.text), *c.value);
         } else {
-            try {
-                StrToInt(c.text);
-                ADD_FAILURE() << "no EConvertError";
-            } catch (const EConvertError& e) {
-                EXPECT_EQ(e.Message(), "'" + c.text + "' is not a valid integer value");
-            }
+            EXPECT_THAT([&] { StrToInt(c.text); },
+                        ::testing::Throws<EConvertError>(::testing::Property(
+                            &Exception::Message, "'" + c.text + "' is not a valid integer value")));
         }
     }
 }
@@ -258,6 +256,7 @@ void runSteps(TextFile& f, const std::vector<Step>& steps) {
 } // namespace
 
 TEST(ReadingRules, Table) {
+    // clang-format off
     const ReadCase cases[] = {
         {"CR LF ends a line", "ab\r\ncd\r\n", {Line{"ab"}, Line{"cd"}, End{true}}},
         {"bare CR ends a line", "ab\rcd\r", {Line{"ab"}, Line{"cd"}, End{true}}},
@@ -267,22 +266,16 @@ TEST(ReadingRules, Table) {
         {"only one LF goes with the CR", "a\r\n\nb\r", {Line{"a"}, Line{"\nb"}, End{true}}},
         {"last line without line end", "ab\r\nlast", {Line{"ab"}, Line{"last"}, End{true}}},
         {"no trimming", "  a \t\r\n", {Line{"  a \t"}}},
-        {"control and high bytes kept",
-         std::string("a\0\x01\xC0\xFF\r\n", 6),
-         {Line{std::string("a\0\x01\xC0\xFF", 5)}}},
+        {"control and high bytes kept", std::string("a\0\x01\xC0\xFF\r\n", 6), {Line{std::string("a\0\x01\xC0\xFF", 5)}}},
         {"byte 26 ends the file", "ab\032cd\r\nef\r\n", {Line{"ab"}, End{true}, Line{""}}},
         {"byte 26 at a line start", "ab\r\n\x1a\r\ncd", {Line{"ab"}, End{true}, Line{""}}},
         {"reading past the end", "x", {Line{"x"}, Line{""}, Skip{}, Line{""}, End{true}}},
         {"empty file", "", {End{true}, Line{""}, Skip{}, Int{0}}},
         {"skip takes the rest of the line", "abc\r\ndef", {Skip{}, Line{"def"}}},
-        {"line numbers count CRs",
-         "a\r\nb\rc\nd\r\n",
-         {At{1}, Line{"a"}, At{2}, Line{"b"}, At{3}, Line{"c\nd"}, At{4}}},
+        {"line numbers count CRs", "a\r\nb\rc\nd\r\n", {At{1}, Line{"a"}, At{2}, Line{"b"}, At{3}, Line{"c\nd"}, At{4}}},
         // The first number.
         {"number, then words", "12 words\r\nnext", {Int{12}, Line{" words"}, Line{"next"}}},
-        {"number after blanks and blank lines",
-         " \t\r\n\r\n  7\r\nq",
-         {Int{7}, At{3}, Skip{}, Line{"q"}}},
+        {"number after blanks and blank lines", " \t\r\n\r\n  7\r\nq", {Int{7}, At{3}, Skip{}, Line{"q"}}},
         {"control bytes skipped", std::string("\0\x01\x1f\x7", 4) + "9", {Int{9}}},
         {"number ends at a tab", "12\t34", {Int{12}, Line{"\t34"}}},
         {"number ends at a control byte", "5\x01x", {Int{5}, Line{"\x01x"}}},
@@ -297,6 +290,7 @@ TEST(ReadingRules, Table) {
         {"sign alone", "-\r\n", {Int{std::nullopt}}},
         {"number too large", "2147483648", {Int{std::nullopt}}},
     };
+    // clang-format on
     TempDir dir;
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);

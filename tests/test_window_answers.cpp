@@ -35,7 +35,8 @@ const Tile tiles[] = {
 };
 
 vcl::TImage* Button(int position) {
-    vcl::TImage* buttons[] = {Form1->Image2, Form1->Image3, Form1->Image4, Form1->Image5};
+    vcl::TImage* buttons[] = {Find<vcl::TImage>("Image2"), Find<vcl::TImage>("Image3"),
+                              Find<vcl::TImage>("Image4"), Find<vcl::TImage>("Image5")};
     return buttons[position - 1];
 }
 
@@ -68,12 +69,24 @@ std::string LookAt(int position) {
 }
 
 // A time of day from which the next question of n answers starts its rotation
-// with answer r (every preparation seeds its draw from the time of day).
+// with answer r (every preparation seeds its draw from the time of day). Known
+// values of the generator, worked out once from its rule outside the program.
 std::uint32_t TimeForStart(unsigned r, unsigned n) {
-    for (std::uint32_t t = 8u * 3600 * 1000;; ++t) {
-        vcl::RandSeed = t;
-        if (vcl::Random(n) + 1 == r) return t;
-    }
+    const struct {
+        unsigned n, r;
+        std::uint32_t timeOfDay;
+    } known[] = {
+        // clang-format off
+        {2, 1, 28800000}, {2, 2, 28800008},
+        {3, 1, 28800000}, {3, 2, 28800003}, {3, 3, 28800014},
+        {4, 1, 28800024}, {4, 2, 28800000}, {4, 3, 28800008}, {4, 4, 28800016},
+        {5, 5, 28800018}, // a count the loader refuses, for a stored bank altered in memory
+        // clang-format on
+    };
+    for (const auto& k : known)
+        if (k.n == n && k.r == r) return k.timeOfDay;
+    ADD_FAILURE() << "no known time of day starts " << n << " answers with answer " << r;
+    return 0;
 }
 
 // A time of day that puts the right answer of the next n-answer question at
@@ -156,7 +169,7 @@ protected:
         if (route == Route::Widget)
             Release(Button(position), button, QPoint(Button(position)->width() + 20, -30));
         else
-            QTest::mouseRelease(Window(), button, {}, CentreOf(Form1->Label7));
+            QTest::mouseRelease(Window(), button, {}, CentreOf(Find<vcl::TLabel>("Label7")));
     }
     static void ReleaseOver(Route route, int position, Qt::MouseButton button) {
         if (route == Route::Widget)
@@ -171,12 +184,16 @@ protected:
     // What an answer or a look would change, as one text.
     std::string Snapshot() const {
         std::string s =
-            "question no " + std::to_string(QuestionNo) + ", right " + std::to_string(RightCount) +
-            (TestFinished ? ", finished" : "") + "\nprogress " + U(Form1->Label2->Caption()) +
-            "\nquestion " + U(Form1->Label7->Caption()) + "\nmarks " +
-            (Form1->Image7->Visible() ? "green " : "") + (Form1->Image8->Visible() ? "red " : "") +
+            "question no " + std::to_string(Quiz.QuestionNo) + ", right " +
+            std::to_string(Quiz.RightCount) + (Quiz.TestFinished ? ", finished" : "") +
+            "\nprogress " + U(Find<vcl::TLabel>("Label2")->Caption()) + "\nquestion " +
+            U(Find<vcl::TLabel>("Label7")->Caption()) + "\nmarks " +
+            (Find<vcl::TImage>("Image7")->Visible() ? "green " : "") +
+            (Find<vcl::TImage>("Image8")->Visible() ? "red " : "") +
             (Form1->Timer1->Enabled() ? "timer on" : "timer off") + "\nresult " +
-            (Form1->Label9->Visible() ? U(Form1->Label9->Caption()) : "hidden") + "\nlooks";
+            (Find<vcl::TLabel>("Label9")->Visible() ? U(Find<vcl::TLabel>("Label9")->Caption())
+                                                    : "hidden") +
+            "\nlooks";
         for (int k = 1; k <= 4; ++k)
             s += " " + LookAt(k) + (Button(k)->Visible() ? "" : " (hidden)");
         s += "\nerrors " + std::to_string(errors.size());
@@ -216,13 +233,13 @@ TEST_P(LeftClick, PressedLookWhileAnsweringThenReleasedLookAndNextQuestion) {
         if (k != c.position) {
             EXPECT_EQ(LookAt(k), tiles[k - 1].stored) << "position " << k;
         }
-    EXPECT_EQ(Form1->Image7->Visible(), right);
-    EXPECT_EQ(Form1->Image8->Visible(), !right);
+    EXPECT_EQ(Find<vcl::TImage>("Image7")->Visible(), right);
+    EXPECT_EQ(Find<vcl::TImage>("Image8")->Visible(), !right);
     EXPECT_TRUE(Form1->Timer1->Enabled());
-    EXPECT_EQ(RightCount, right ? 1 : 0);
-    EXPECT_EQ(QuestionNo, 3);
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 3");
-    EXPECT_EQ(U(Form1->Label7->Caption()), "Какая река течёт через Москву?");
+    EXPECT_EQ(Quiz.RightCount, right ? 1 : 0);
+    EXPECT_EQ(Quiz.QuestionNo, 3);
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 2 из 3");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label7")->Caption()), "Какая река течёт через Москву?");
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -234,13 +251,13 @@ INSTANTIATE_TEST_SUITE_P(Tiles, LeftClick,
 
 TEST_F(AnswerTest, LooksAreReadAnewAtEveryPressAndRelease) {
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
-    Click(Form1->Image2);
+    Click(Find<vcl::TImage>("Image2"));
     ASSERT_EQ(LookAt(1), "Ap.jpg");
     CopyDemoFile("Da.jpg", "Aa.jpg");
     CopyDemoFile("Dp.jpg", "Ap.jpg");
     Watch(1);
 
-    Click(Form1->Image2);
+    Click(Find<vcl::TImage>("Image2"));
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: Ap.jpg", "click: Da.jpg", "up: Da.jpg"}));
     EXPECT_EQ(LookAt(1), "Dp.jpg");
@@ -265,13 +282,13 @@ TEST_P(ClickWithModifiers, AnswersOnce) {
     Watch(2);
 
     QTest::mouseClick(Window(), Qt::LeftButton, c.modifiers,
-                      Form1->Image3->geometry().topLeft() + c.offset);
+                      Find<vcl::TImage>("Image3")->geometry().topLeft() + c.offset);
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile B", "click: ba.jpg", "up: ba.jpg"}));
     EXPECT_EQ(LookAt(2), "bp.jpg");
-    EXPECT_EQ(RightCount, 1);
-    EXPECT_EQ(QuestionNo, 3);
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_EQ(Quiz.RightCount, 1);
+    EXPECT_EQ(Quiz.QuestionNo, 3);
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -300,12 +317,12 @@ TEST_P(MovedOff, LeftReleaseElsewhereAnswersNothingAndLoadsTheReleasedLook) {
     // The tile kept the mouse: its release handler ran, its click handler did not.
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile A", "up: Aa.jpg"}));
     EXPECT_EQ(LookAt(1), "Ap.jpg");
-    EXPECT_EQ(RightCount, 0);
-    EXPECT_EQ(QuestionNo, 2);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_EQ(Quiz.RightCount, 0);
+    EXPECT_EQ(Quiz.QuestionNo, 2);
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 3");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 1 из 3");
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -346,10 +363,10 @@ TEST_P(OtherButton, LoadsTheLooksButNeverAnswers) {
         EXPECT_EQ(log, (std::vector<std::string>{"down: tile A"}));
         EXPECT_EQ(LookAt(1), "Aa.jpg");
     }
-    EXPECT_EQ(RightCount, 0);
-    EXPECT_EQ(QuestionNo, 2);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_EQ(Quiz.RightCount, 0);
+    EXPECT_EQ(Quiz.QuestionNo, 2);
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
@@ -372,17 +389,17 @@ TEST_P(DoubleClickTest, AnswersOnceWithItsFirstClick) {
     Watch(1);
 
     if (GetParam() == Route::Widget) {
-        DoubleClick(Form1->Image2);
+        DoubleClick(Find<vcl::TImage>("Image2"));
     } else {
-        QTest::mouseDClick(Window(), Qt::LeftButton, {}, CentreOf(Form1->Image2));
+        QTest::mouseDClick(Window(), Qt::LeftButton, {}, CentreOf(Find<vcl::TImage>("Image2")));
     }
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile A", "click: Aa.jpg", "up: Aa.jpg",
                                              "down: Ap.jpg", "up: Aa.jpg"}));
     EXPECT_EQ(LookAt(1), "Ap.jpg");
-    EXPECT_EQ(RightCount, 1);
-    EXPECT_EQ(QuestionNo, 3); // question 2 is on the window, unanswered
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 3");
+    EXPECT_EQ(Quiz.RightCount, 1);
+    EXPECT_EQ(Quiz.QuestionNo, 3); // question 2 is on the window, unanswered
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 2 из 3");
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -396,21 +413,21 @@ class MarkTime : public AnswerTest, public ::testing::WithParamInterface<bool> {
 TEST_P(MarkTime, GoesAwayAtTheFirstTick700msAfterTheClick) {
     const bool right = GetParam();
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
-    vcl::TImage* mark = right ? Form1->Image7 : Form1->Image8;
-    Click(right ? Form1->Image2 : Form1->Image3);
+    vcl::TImage* mark = right ? Find<vcl::TImage>("Image7") : Find<vcl::TImage>("Image8");
+    Click(right ? Find<vcl::TImage>("Image2") : Find<vcl::TImage>("Image3"));
     ASSERT_TRUE(mark->Visible());
 
     clock.Advance(699);
     EXPECT_TRUE(mark->Visible());
     EXPECT_TRUE(Form1->Timer1->Enabled());
     clock.Advance(1);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
 
     // An answer after the timer went off gets its full 700 ms again.
     clock.Advance(300);
-    Click(right ? Form1->Image2 : Form1->Image3);
+    Click(right ? Find<vcl::TImage>("Image2") : Find<vcl::TImage>("Image3"));
     ASSERT_TRUE(mark->Visible());
     clock.Advance(699);
     EXPECT_TRUE(mark->Visible());
@@ -447,20 +464,20 @@ TEST_P(TwoAnswers, SecondMarkReplacesTheFirstAndBothGoAt700msAfterTheFirstClick)
     clock.Advance(c.gap);
     Answer(c.secondRight);
 
-    EXPECT_EQ(Form1->Image7->Visible(), c.secondRight);
-    EXPECT_EQ(Form1->Image8->Visible(), !c.secondRight);
-    EXPECT_EQ(RightCount, int(c.firstRight) + int(c.secondRight));
-    EXPECT_EQ(QuestionNo, 4);
+    EXPECT_EQ(Find<vcl::TImage>("Image7")->Visible(), c.secondRight);
+    EXPECT_EQ(Find<vcl::TImage>("Image8")->Visible(), !c.secondRight);
+    EXPECT_EQ(Quiz.RightCount, int(c.firstRight) + int(c.secondRight));
+    EXPECT_EQ(Quiz.QuestionNo, 4);
     clock.Advance(699 - c.gap);
-    EXPECT_EQ(Form1->Image7->Visible(), c.secondRight);
-    EXPECT_EQ(Form1->Image8->Visible(), !c.secondRight);
+    EXPECT_EQ(Find<vcl::TImage>("Image7")->Visible(), c.secondRight);
+    EXPECT_EQ(Find<vcl::TImage>("Image8")->Visible(), !c.secondRight);
     clock.Advance(1);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
     clock.Advance(2000);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -495,15 +512,15 @@ TEST_F(AnswerTest, LastAnswerHidesTheTilesShowsTheMarkBesideTheResultAndLaterCli
     EXPECT_EQ(LookAt(last), tile.released);
     for (int k = 1; k <= 4; ++k)
         EXPECT_FALSE(Button(k)->Visible()) << "position " << k;
-    EXPECT_TRUE(TestFinished);
-    EXPECT_TRUE(Form1->Label9->Visible());
-    EXPECT_EQ(U(Form1->Label9->Caption()), "100 %");
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Тест закончен");
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_TRUE(Quiz.TestFinished);
+    EXPECT_TRUE(Find<vcl::TLabel>("Label9")->Visible());
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label9")->Caption()), "100 %");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Тест закончен");
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
     clock.Advance(699);
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
     clock.Advance(1);
-    EXPECT_FALSE(Form1->Image7->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
 
     const std::string finished = Snapshot();
@@ -512,7 +529,7 @@ TEST_F(AnswerTest, LastAnswerHidesTheTilesShowsTheMarkBesideTheResultAndLaterCli
         ClickWindowAt(place);
     EXPECT_EQ(Snapshot(), finished);
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(RightCount, 4);
+    EXPECT_EQ(Quiz.RightCount, 4);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -521,18 +538,18 @@ TEST_F(AnswerTest, LastAnswerHidesTheTilesShowsTheMarkBesideTheResultAndLaterCli
 TEST_F(AnswerTest, TwoAnswerQuestionHiddenPositionsLabelsAndKeysDoNothing) {
     StartProgram(); // question 1 has two answers
     ASSERT_TRUE(errors.empty()) << errors.front();
-    ASSERT_EQ(AnswerCount, 2);
-    ASSERT_FALSE(Form1->Image4->Visible());
-    ASSERT_FALSE(Form1->Image5->Visible());
+    ASSERT_EQ(Quiz.AnswerCount, 2);
+    ASSERT_FALSE(Find<vcl::TImage>("Image4")->Visible());
+    ASSERT_FALSE(Find<vcl::TImage>("Image5")->Visible());
     const std::string before = Snapshot();
 
-    ClickWindowAt(CentreOf(Form1->Image4));
+    ClickWindowAt(CentreOf(Find<vcl::TImage>("Image4")));
     EXPECT_EQ(Snapshot(), before) << "position 3";
-    ClickWindowAt(CentreOf(Form1->Image5));
+    ClickWindowAt(CentreOf(Find<vcl::TImage>("Image5")));
     EXPECT_EQ(Snapshot(), before) << "position 4";
-    ClickWindowAt(CentreOf(Form1->Label3));
-    Click(Form1->Label3);
-    Click(Form1->Label4);
+    ClickWindowAt(CentreOf(Find<vcl::TLabel>("Label3")));
+    Click(Find<vcl::TLabel>("Label3"));
+    Click(Find<vcl::TLabel>("Label4"));
     EXPECT_EQ(Snapshot(), before) << "answer texts";
     for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_A, Qt::Key_B, Qt::Key_Return, Qt::Key_Enter,
                         Qt::Key_Space, Qt::Key_Tab}) {
@@ -544,20 +561,20 @@ TEST_F(AnswerTest, TwoAnswerQuestionHiddenPositionsLabelsAndKeysDoNothing) {
     EXPECT_FALSE(Form2->Visible());
 
     // The same kind of click on a shown tile does answer.
-    ClickWindowAt(CentreOf(Form1->Image2));
-    EXPECT_EQ(QuestionNo, 3);
+    ClickWindowAt(CentreOf(Find<vcl::TImage>("Image2")));
+    EXPECT_EQ(Quiz.QuestionNo, 3);
 }
 
 TEST_F(AnswerTest, ThreeAnswerQuestionPositionFourDoesNothing) {
     StartProgram();
     Answer(true); // on to question 2, three answers
     clock.Advance(1000);
-    ASSERT_EQ(AnswerCount, 3);
-    ASSERT_TRUE(Form1->Image4->Visible());
-    ASSERT_FALSE(Form1->Image5->Visible());
+    ASSERT_EQ(Quiz.AnswerCount, 3);
+    ASSERT_TRUE(Find<vcl::TImage>("Image4")->Visible());
+    ASSERT_FALSE(Find<vcl::TImage>("Image5")->Visible());
     const std::string before = Snapshot();
 
-    ClickWindowAt(CentreOf(Form1->Image5));
+    ClickWindowAt(CentreOf(Find<vcl::TImage>("Image5")));
 
     EXPECT_EQ(Snapshot(), before);
 }
@@ -579,13 +596,13 @@ TEST_P(BeforeTheQuiz, ClickLoadsTheLooksAndAnswersNothing) {
                                              std::string("click: ") + tile.pressed,
                                              std::string("up: ") + tile.pressed}));
     EXPECT_EQ(LookAt(position), tile.released);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
-    EXPECT_EQ(QuestionNo, 0);
-    EXPECT_EQ(RightCount, 0);
-    EXPECT_EQ(U(Form1->Label2->Caption()), "12");
-    EXPECT_EQ(U(Form1->Label3->Caption()), "Ответ 1");
+    EXPECT_EQ(Quiz.QuestionNo, 0);
+    EXPECT_EQ(Quiz.RightCount, 0);
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "12");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label3")->Caption()), "Ответ 1");
     EXPECT_EQ(errors.size(), 2u);
 }
 
@@ -627,16 +644,24 @@ void PrintTo(const FileCase& c, std::ostream* os) {
     PrintCase(c, os);
 }
 
-class PressedLookFails : public AnswerTest, public ::testing::WithParamInterface<FileCase> {};
+// Damages a picture file of the quiz folder.
+class DamagedLookTest : public AnswerTest {
+protected:
+    void Spoil(const Damage& damage, const std::string& file) {
+        if (const auto bytes = damage.bytes(file))
+            WriteFile(file, *bytes);
+        else
+            RemoveFile(file);
+    }
+};
+
+class PressedLookFails : public DamagedLookTest, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(PressedLookFails, PressReportsAndArmsNoClickReleaseLoadsTheReleasedLook) {
     const FileCase c = GetParam();
     const Tile& tile = tiles[c.position - 1];
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(c.position));
-    if (const auto bytes = c.damage.bytes(tile.pressed))
-        WriteFile(tile.pressed, *bytes);
-    else
-        RemoveFile(tile.pressed);
+    Spoil(c.damage, tile.pressed);
     Watch(c.position);
 
     Press(Button(c.position));
@@ -648,10 +673,10 @@ TEST_P(PressedLookFails, PressReportsAndArmsNoClickReleaseLoadsTheReleasedLook) 
                                              std::string("up: ") + tile.stored}));
     EXPECT_EQ(LookAt(c.position), tile.released);
     EXPECT_EQ(errors, std::vector<std::string>{c.message});
-    EXPECT_EQ(QuestionNo, 2);
-    EXPECT_EQ(RightCount, 0);
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_EQ(Quiz.QuestionNo, 2);
+    EXPECT_EQ(Quiz.RightCount, 0);
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
 }
 
@@ -668,16 +693,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{4, {"Missing", Missing}, "Cannot open file Da.jpg."}),
     [](const auto& info) { return info.param.Name(); });
 
-class ReleasedLookFails : public AnswerTest, public ::testing::WithParamInterface<FileCase> {};
+class ReleasedLookFails : public DamagedLookTest, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(ReleasedLookFails, ClickIsProcessedThenReportedAndThePressedLookStays) {
     const FileCase c = GetParam();
     const Tile& tile = tiles[c.position - 1];
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(c.position));
-    if (const auto bytes = c.damage.bytes(tile.released))
-        WriteFile(tile.released, *bytes);
-    else
-        RemoveFile(tile.released);
+    Spoil(c.damage, tile.released);
     Watch(c.position);
 
     Click(Button(c.position));
@@ -687,9 +709,9 @@ TEST_P(ReleasedLookFails, ClickIsProcessedThenReportedAndThePressedLookStays) {
                                              std::string("up: ") + tile.pressed}));
     EXPECT_EQ(errors, std::vector<std::string>{c.message});
     EXPECT_EQ(LookAt(c.position), tile.pressed);
-    EXPECT_EQ(RightCount, 1);
-    EXPECT_EQ(QuestionNo, 3);
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_EQ(Quiz.RightCount, 1);
+    EXPECT_EQ(Quiz.QuestionNo, 3);
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
     EXPECT_TRUE(Form1->Timer1->Enabled());
 }
 
@@ -706,18 +728,18 @@ INSTANTIATE_TEST_SUITE_P(
 // rotation names an answer the question has no slot for.
 TEST_F(AnswerTest, FailureInPrepareQuestionComesAfterTheMarkAndSkipsTheReleasedLook) {
     ASSERT_NO_FATAL_FAILURE(StartWithRightAt(1));
-    Tests[2].Count = 5;
+    Quiz.Tests[2].Count = 5;
     clock.SetTimeOfDay(TimeForStart(5, 5)); // question 2 would start with answer 5
     Watch(1);
 
-    Click(Form1->Image2);
+    Click(Find<vcl::TImage>("Image2"));
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile A", "click: Aa.jpg"}));
     EXPECT_EQ(errors, std::vector<std::string>{"index 5 outside 1..4."});
     EXPECT_EQ(LookAt(1), "Aa.jpg");
-    EXPECT_EQ(RightCount, 1);
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_EQ(Quiz.RightCount, 1);
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
     EXPECT_TRUE(Form1->Timer1->Enabled());
     clock.Advance(700);
-    EXPECT_FALSE(Form1->Image7->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
 }

@@ -16,10 +16,10 @@ protected:
     // Opens the exit dialog with the exit button and leaves it with "Отмена":
     // the focus returns to the main window, whose activation handler runs.
     void OpenAndCancelExitDialog(std::int64_t openFor = 0) {
-        Click(Form1->SpeedButton3);
+        Click(Find<vcl::TSpeedButton>("SpeedButton3"));
         ASSERT_TRUE(Form2->Visible());
         clock.Advance(openFor);
-        Click(Form2->SpeedButton2);
+        Click(Find<vcl::TSpeedButton>(Form2, "SpeedButton2"));
         ASSERT_FALSE(Form2->Visible());
         ASSERT_EQ(vcl::TForm::LastFocused(), Form1);
     }
@@ -74,7 +74,7 @@ TEST_F(ClockTest, CaptionIsTitleBlanksAndTimeAndTheApplicationTitleNeverChanges)
 
     for (int i = 0; i < 4; ++i)
         Answer(true);
-    ASSERT_TRUE(TestFinished);
+    ASSERT_TRUE(Quiz.TestFinished);
     clock.Advance(61000);
     EXPECT_EQ(U(vcl::Application->Title()), appTitle);
 }
@@ -86,14 +86,14 @@ TEST_F(ClockTest, StandsStillAfterTheLastAnswerAndLaterActivationsDoNotMoveIt) {
 
     for (int i = 0; i < 4; ++i)
         Answer(i % 2 == 0);
-    ASSERT_TRUE(TestFinished);
+    ASSERT_TRUE(Quiz.TestFinished);
     clock.Advance(10 * 60 * 1000);
     EXPECT_EQ(ClockText(), "03:07");
 
     // An activation resets the counters, but no tick shows them any more.
     ASSERT_NO_FATAL_FAILURE(OpenAndCancelExitDialog());
-    EXPECT_EQ(ClockSeconds, 0);
-    EXPECT_EQ(ClockMinutes, 0);
+    EXPECT_EQ(Form1->ClockSeconds, 0);
+    EXPECT_EQ(Form1->ClockMinutes, 0);
     clock.Advance(5000);
     EXPECT_EQ(ClockText(), "03:07");
     EXPECT_TRUE(errors.empty()) << errors.front();
@@ -194,8 +194,8 @@ TEST_F(ClockTest, ActivationStoppedAtTheBankKeepsTheCountersButSetTheMinutesText
     ASSERT_NO_FATAL_FAILURE(OpenAndCancelExitDialog());
 
     EXPECT_EQ(errors, std::vector<std::string>{"File not found."});
-    EXPECT_EQ(ClockMinutes, 2);
-    EXPECT_EQ(ClockSeconds, 10);
+    EXPECT_EQ(Form1->ClockMinutes, 2);
+    EXPECT_EQ(Form1->ClockSeconds, 10);
     // The seconds count on from 10; the minutes text is the "0" of step 4
     // until the next minute rolls over.
     clock.Advance(1000);

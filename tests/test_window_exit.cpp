@@ -68,7 +68,7 @@ void SendClose(QWidget* window) {
 void Act(Ev ev) {
     switch (ev) {
     case Ev::ExitButton:
-        QTest::mouseClick(Form1->SpeedButton3, Qt::LeftButton);
+        QTest::mouseClick(Find<vcl::TSpeedButton>("SpeedButton3"), Qt::LeftButton);
         break;
     case Ev::EscMain:
         QTest::keyClick(Form1, Qt::Key_Escape);
@@ -83,16 +83,16 @@ void Act(Ev ev) {
         Form1->activateWindow();
         break;
     case Ev::Ok:
-        QTest::mouseClick(Form2->SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(Find<vcl::TSpeedButton>(Form2, "SpeedButton1"), Qt::LeftButton);
         break;
     case Ev::Enter:
-        QTest::keyClick(Form2->MaskEdit1, Qt::Key_Return);
+        QTest::keyClick(Find<vcl::TMaskEdit>(Form2, "MaskEdit1"), Qt::Key_Return);
         break;
     case Ev::Cancel:
-        QTest::mouseClick(Form2->SpeedButton2, Qt::LeftButton);
+        QTest::mouseClick(Find<vcl::TSpeedButton>(Form2, "SpeedButton2"), Qt::LeftButton);
         break;
     case Ev::EscEdit:
-        QTest::keyClick(Form2->MaskEdit1, Qt::Key_Escape);
+        QTest::keyClick(Find<vcl::TMaskEdit>(Form2, "MaskEdit1"), Qt::Key_Escape);
         break;
     case Ev::CloseDialog:
         SendClose(Form2);
@@ -111,7 +111,8 @@ std::string Windows() {
     auto style = [](const TForm* f) { return f->FormStyle() == vcl::fsStayOnTop ? "top" : "norm"; };
     std::string s = std::string("F1 ") + style(Form1) + (Form1->Enabled() ? ",en" : ",dis") +
                     " F2 " + style(Form2) + (Form2->Visible() ? ",vis" : ",hid") + " '" +
-                    vcl::FromAnsi(Form2->MaskEdit1->Text()).toStdString() + "'";
+                    vcl::FromAnsi(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->Text()).toStdString() +
+                    "'";
     if (Form1->ExitAllowed) s += " +allowed";
     if (vcl::Application->Terminated()) s += " +ended";
     return s;
@@ -128,7 +129,8 @@ State Classify() {
     if (Form1->ExitAllowed) return State::Other;
     if (f1Top && Form1->Enabled() && f1Active && !Form2->Visible() && !f2Top) return State::Quiz;
     if (!f1Top && !Form1->Enabled() && Form2->Visible() && f2Top && TForm::LastFocused() == Form2 &&
-        QApplication::activeWindow() == Form2 && QApplication::focusWidget() == Form2->MaskEdit1)
+        QApplication::activeWindow() == Form2 &&
+        QApplication::focusWidget() == Find<vcl::TMaskEdit>(Form2, "MaskEdit1"))
         return State::Requested;
     if (!f1Top && Form1->Enabled() && Form2->Visible() && f2Top) return State::Refused;
     return State::Other;
@@ -168,12 +170,12 @@ protected:
     // QTest cannot map to keys) arrive as keys that carry only their text.
     static void TypeInEdit(const std::string& utf8) {
         for (QChar c : QString::fromStdString(utf8))
-            QTest::sendKeyEvent(QTest::Click, Form2->MaskEdit1,
+            QTest::sendKeyEvent(QTest::Click, Find<vcl::TMaskEdit>(Form2, "MaskEdit1"),
                                 c.unicode() < 0x80 ? QTest::asciiToKey(char(c.unicode()))
                                                    : Qt::Key_unknown,
                                 QString(c), Qt::NoModifier);
     }
-    std::string EditText() const { return U(Form2->MaskEdit1->Text()); }
+    std::string EditText() const { return U(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->Text()); }
 
     std::vector<std::string> log;
 
@@ -196,8 +198,8 @@ private:
         Form1->OnClose = [this, close1](vcl::TCloseAction& action) {
             Note("close1");
             close1(action);
-            Note(TestFile.IsOpen() ? "close1 end, Tests.dat open,"
-                                   : "close1 end, Tests.dat closed,");
+            Note(Quiz.TestFile.IsOpen() ? "close1 end, Tests.dat open,"
+                                        : "close1 end, Tests.dat closed,");
         };
         auto close2 = Form2->OnClose;
         Form2->OnClose = [this, close2](vcl::TCloseAction& action) {
@@ -253,237 +255,46 @@ std::vector<std::string> ExitSequence(const char* from, const char* text = "9264
     };
 }
 
+// clang-format off
 const std::vector<Row> kTable = {
     // Quiz
-    {"Quiz_ExitButton",
-     State::Quiz,
-     {},
-     "",
-     Ev::ExitButton,
-     {At("show2", "F1 norm,dis F2 top,hid", "")},
-     State::Requested,
-     "",
-     false},
-    {"Quiz_EscOnMain",
-     State::Quiz,
-     {},
-     "",
-     Ev::EscMain,
-     {At("show2", "F1 norm,dis F2 top,hid", "")},
-     State::Requested,
-     "",
-     false},
+    {"Quiz_ExitButton", State::Quiz, {}, "", Ev::ExitButton, {At("show2", "F1 norm,dis F2 top,hid", "")}, State::Requested, "", false},
+    {"Quiz_EscOnMain", State::Quiz, {}, "", Ev::EscMain, {At("show2", "F1 norm,dis F2 top,hid", "")}, State::Requested, "", false},
     {"Quiz_OtherKeyOnMain", State::Quiz, {}, "", Ev::OtherKeyMain, {}, State::Quiz, "", false},
     {"Quiz_ClickMain", State::Quiz, {}, "", Ev::ClickMain, {}, State::Quiz, "", false},
-    {"Quiz_CloseRequest",
-     State::Quiz,
-     {},
-     "",
-     Ev::CloseMain,
-     {At("query", kQuiz, ""), At("show2", "F1 norm,en F2 top,hid", ""),
-      At("query->0", kRefused, "")},
-     State::Refused,
-     "",
-     false},
+    {"Quiz_CloseRequest", State::Quiz, {}, "", Ev::CloseMain, {At("query", kQuiz, ""), At("show2", "F1 norm,en F2 top,hid", ""), At("query->0", kRefused, "")}, State::Refused, "", false},
 
     // Dialog requested: the disabled main window takes no input.
-    {"Requested_ExitButton",
-     State::Requested,
-     {},
-     "",
-     Ev::ExitButton,
-     {},
-     State::Requested,
-     "",
-     false},
+    {"Requested_ExitButton", State::Requested, {}, "", Ev::ExitButton, {}, State::Requested, "", false},
     {"Requested_EscOnMain", State::Requested, {}, "", Ev::EscMain, {}, State::Requested, "", false},
-    {"Requested_ClickMain",
-     State::Requested,
-     {},
-     "",
-     Ev::ClickMain,
-     {},
-     State::Requested,
-     "",
-     false},
-    {"Requested_CloseRequest",
-     State::Requested,
-     {},
-     "",
-     Ev::CloseMain,
-     {At("query", kRequested, ""), At("query->0", kRequested, "")},
-     State::Requested,
-     "",
-     false},
+    {"Requested_ClickMain", State::Requested, {}, "", Ev::ClickMain, {}, State::Requested, "", false},
+    {"Requested_CloseRequest", State::Requested, {}, "", Ev::CloseMain, {At("query", kRequested, ""), At("query->0", kRequested, "")}, State::Requested, "", false},
     {"Requested_OkEmpty", State::Requested, {}, "", Ev::Ok, {}, State::Requested, "", false},
     {"Requested_EnterEmpty", State::Requested, {}, "", Ev::Enter, {}, State::Requested, "", false},
-    {"Requested_OkWrong",
-     State::Requested,
-     {},
-     "1234",
-     Ev::Ok,
-     {},
-     State::Requested,
-     "1234",
-     false},
-    {"Requested_EnterWrong",
-     State::Requested,
-     {},
-     "1234",
-     Ev::Enter,
-     {},
-     State::Requested,
-     "1234",
-     false},
-    {"Requested_Cancel",
-     State::Requested,
-     {},
-     "1234",
-     Ev::Cancel,
-     {At("activate", kQuiz, "1234")},
-     State::Quiz,
-     "",
-     true},
-    {"Requested_CancelWithRightPassword",
-     State::Requested,
-     {},
-     "9264",
-     Ev::Cancel,
-     {At("activate", kQuiz, "9264")},
-     State::Quiz,
-     "",
-     true},
-    {"Requested_EscInEdit",
-     State::Requested,
-     {},
-     "1234",
-     Ev::EscEdit,
-     {At("close2", kRequested, "1234"), At("activate", kQuiz, "1234")},
-     State::Quiz,
-     "1234",
-     true},
-    {"Requested_CloseDialog",
-     State::Requested,
-     {},
-     "1234",
-     Ev::CloseDialog,
-     {At("close2", kRequested, "1234"), At("activate", kQuiz, "1234")},
-     State::Quiz,
-     "1234",
-     true},
-    {"Requested_OkRight",
-     State::Requested,
-     {},
-     "9264",
-     Ev::Ok,
-     ExitSequence(kRequested),
-     State::Ended,
-     "9264",
-     true},
-    {"Requested_EnterRight",
-     State::Requested,
-     {},
-     "9264",
-     Ev::Enter,
-     ExitSequence(kRequested),
-     State::Ended,
-     "9264",
-     true},
+    {"Requested_OkWrong", State::Requested, {}, "1234", Ev::Ok, {}, State::Requested, "1234", false},
+    {"Requested_EnterWrong", State::Requested, {}, "1234", Ev::Enter, {}, State::Requested, "1234", false},
+    {"Requested_Cancel", State::Requested, {}, "1234", Ev::Cancel, {At("activate", kQuiz, "1234")}, State::Quiz, "", true},
+    {"Requested_CancelWithRightPassword", State::Requested, {}, "9264", Ev::Cancel, {At("activate", kQuiz, "9264")}, State::Quiz, "", true},
+    {"Requested_EscInEdit", State::Requested, {}, "1234", Ev::EscEdit, {At("close2", kRequested, "1234"), At("activate", kQuiz, "1234")}, State::Quiz, "1234", true},
+    {"Requested_CloseDialog", State::Requested, {}, "1234", Ev::CloseDialog, {At("close2", kRequested, "1234"), At("activate", kQuiz, "1234")}, State::Quiz, "1234", true},
+    {"Requested_OkRight", State::Requested, {}, "9264", Ev::Ok, ExitSequence(kRequested), State::Ended, "9264", true},
+    {"Requested_EnterRight", State::Requested, {}, "9264", Ev::Enter, ExitSequence(kRequested), State::Ended, "9264", true},
 
     // Dialog after a refused close: the main window stays usable beneath.
     {"Refused_ExitButton", State::Refused, {}, "", Ev::ExitButton, {}, State::Requested, "", false},
-    {"Refused_ClickMain",
-     State::Refused,
-     {},
-     "",
-     Ev::ClickMain,
-     {At("activate", kRefused, "")},
-     State::Refused,
-     "",
-     true},
-    {"Refused_ClickMainThenExitButton",
-     State::Refused,
-     {Ev::ClickMain},
-     "",
-     Ev::ExitButton,
-     {},
-     State::Requested,
-     "",
-     false},
-    {"Refused_ClickMainThenEscOnMain",
-     State::Refused,
-     {Ev::ClickMain},
-     "",
-     Ev::EscMain,
-     {},
-     State::Requested,
-     "",
-     false},
-    {"Refused_CloseRequest",
-     State::Refused,
-     {},
-     "",
-     Ev::CloseMain,
-     {At("query", kRefused, ""), At("query->0", kRefused, "")},
-     State::Refused,
-     "",
-     false},
+    {"Refused_ClickMain", State::Refused, {}, "", Ev::ClickMain, {At("activate", kRefused, "")}, State::Refused, "", true},
+    {"Refused_ClickMainThenExitButton", State::Refused, {Ev::ClickMain}, "", Ev::ExitButton, {}, State::Requested, "", false},
+    {"Refused_ClickMainThenEscOnMain", State::Refused, {Ev::ClickMain}, "", Ev::EscMain, {}, State::Requested, "", false},
+    {"Refused_CloseRequest", State::Refused, {}, "", Ev::CloseMain, {At("query", kRefused, ""), At("query->0", kRefused, "")}, State::Refused, "", false},
     {"Refused_OkWrong", State::Refused, {}, "1234", Ev::Ok, {}, State::Refused, "1234", false},
-    {"Refused_EnterWrong",
-     State::Refused,
-     {},
-     "1234",
-     Ev::Enter,
-     {},
-     State::Refused,
-     "1234",
-     false},
-    {"Refused_Cancel",
-     State::Refused,
-     {},
-     "1234",
-     Ev::Cancel,
-     {At("activate", kQuiz, "1234")},
-     State::Quiz,
-     "",
-     true},
-    {"Refused_EscInEdit",
-     State::Refused,
-     {},
-     "1234",
-     Ev::EscEdit,
-     {At("close2", kRefused, "1234"), At("activate", kQuiz, "1234")},
-     State::Quiz,
-     "1234",
-     true},
-    {"Refused_CloseDialog",
-     State::Refused,
-     {},
-     "1234",
-     Ev::CloseDialog,
-     {At("close2", kRefused, "1234"), At("activate", kQuiz, "1234")},
-     State::Quiz,
-     "1234",
-     true},
-    {"Refused_OkRight",
-     State::Refused,
-     {},
-     "9264",
-     Ev::Ok,
-     ExitSequence(kRefused),
-     State::Ended,
-     "9264",
-     true},
-    {"Refused_EnterRight",
-     State::Refused,
-     {},
-     "9264",
-     Ev::Enter,
-     ExitSequence(kRefused),
-     State::Ended,
-     "9264",
-     true},
+    {"Refused_EnterWrong", State::Refused, {}, "1234", Ev::Enter, {}, State::Refused, "1234", false},
+    {"Refused_Cancel", State::Refused, {}, "1234", Ev::Cancel, {At("activate", kQuiz, "1234")}, State::Quiz, "", true},
+    {"Refused_EscInEdit", State::Refused, {}, "1234", Ev::EscEdit, {At("close2", kRefused, "1234"), At("activate", kQuiz, "1234")}, State::Quiz, "1234", true},
+    {"Refused_CloseDialog", State::Refused, {}, "1234", Ev::CloseDialog, {At("close2", kRefused, "1234"), At("activate", kQuiz, "1234")}, State::Quiz, "1234", true},
+    {"Refused_OkRight", State::Refused, {}, "9264", Ev::Ok, ExitSequence(kRefused), State::Ended, "9264", true},
+    {"Refused_EnterRight", State::Refused, {}, "9264", Ev::Enter, ExitSequence(kRefused), State::Ended, "9264", true},
 };
+// clang-format on
 
 } // namespace
 
@@ -498,7 +309,7 @@ TEST_P(ExitStateTable, EventLeadsToNextState) {
     if (!row.typed.empty()) TypeInEdit(row.typed);
     ASSERT_EQ(EditText(), row.typed);
     clock.Advance(3000);
-    ASSERT_EQ(ClockSeconds, 3);
+    ASSERT_EQ(Form1->ClockSeconds, 3);
     log.clear();
 
     Do(row.event);
@@ -506,15 +317,15 @@ TEST_P(ExitStateTable, EventLeadsToNextState) {
     EXPECT_EQ(log, row.log);
     EXPECT_EQ(Classify(), row.next) << Describe();
     EXPECT_EQ(EditText(), row.textAfter);
-    EXPECT_EQ(Form2->MaskEdit1->displayText().toStdString(),
+    EXPECT_EQ(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->displayText().toStdString(),
               std::string(row.textAfter.size(), '*'));
     // The clock restarts exactly when the main window was activated anew.
-    EXPECT_EQ(ClockSeconds, row.clockRestarted ? 0 : 3);
+    EXPECT_EQ(Form1->ClockSeconds, row.clockRestarted ? 0 : 3);
     EXPECT_TRUE(errors.empty()) << errors.front();
     if (row.next == State::Ended) {
         // Closed by the main window's close handler, opened anew by the final
         // activation.
-        EXPECT_TRUE(TestFile.IsOpen());
+        EXPECT_TRUE(Quiz.TestFile.IsOpen());
     } else {
         EXPECT_FALSE(vcl::Application->Terminated());
         clock.Advance(1000);
@@ -572,7 +383,7 @@ TEST_F(ExitTest, RightPasswordLeftByEscIsKeptForTheNextVisit) {
 
     Do(Ev::ExitButton);
     ASSERT_EQ(Classify(), State::Requested) << Describe();
-    EXPECT_EQ(Form2->MaskEdit1->displayText().toStdString(), "****");
+    EXPECT_EQ(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->displayText().toStdString(), "****");
     log.clear();
     Do(Ev::Ok);
     EXPECT_EQ(log, ExitSequence(kRequested));
@@ -598,7 +409,7 @@ TEST_F(ExitTest, TextSurvivesHidingAndOnTopSwitches) {
     Do(Ev::EscMain);
     ASSERT_EQ(Classify(), State::Requested) << Describe();
     EXPECT_EQ(EditText(), "57");
-    EXPECT_EQ(Form2->MaskEdit1->displayText().toStdString(), "**");
+    EXPECT_EQ(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->displayText().toStdString(), "**");
 
     // Only "Отмена" clears it, for the next visit too.
     Do(Ev::Cancel);
@@ -616,16 +427,17 @@ TEST_F(ExitTest, MainWindowTakesNoInputWhileDialogRequested) {
     clock.Advance(2000);
     log.clear();
 
-    for (QWidget* w : {static_cast<QWidget*>(Form1->Image2), static_cast<QWidget*>(Form1->Image3),
-                       static_cast<QWidget*>(Form1->SpeedButton3)})
+    for (QWidget* w : {static_cast<QWidget*>(Find<vcl::TImage>("Image2")),
+                       static_cast<QWidget*>(Find<vcl::TImage>("Image3")),
+                       static_cast<QWidget*>(Find<vcl::TSpeedButton>("SpeedButton3"))})
         Click(w);
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_A, Qt::Key_Return})
         Key(Form1, key);
     Settle();
     EXPECT_TRUE(log.empty()) << log.front();
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 4");
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 1 из 4");
+    EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+    EXPECT_FALSE(Find<vcl::TImage>("Image8")->Visible());
     EXPECT_FALSE(Form1->Timer1->Enabled());
 
     // The task-bar entry's Close is refused and brings the dialog forward.
@@ -645,14 +457,14 @@ TEST_F(ExitTest, MainWindowUsableBeneathDialogAfterRefusedClose) {
     Reach(State::Refused);
     clock.Advance(4000);
     Do(Ev::ClickMain);
-    EXPECT_EQ(ClockSeconds, 0);
+    EXPECT_EQ(Form1->ClockSeconds, 0);
     EXPECT_EQ(TForm::LastFocused(), Form1);
     EXPECT_EQ(QApplication::activeWindow(), Form1);
 
     Answer(true);
     Settle();
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 4");
-    EXPECT_TRUE(Form1->Image7->Visible());
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 2 из 4");
+    EXPECT_TRUE(Find<vcl::TImage>("Image7")->Visible());
     // The dialog stays up, on top, its place and text unchanged.
     EXPECT_EQ(Classify(), State::Refused) << Describe();
     clock.Advance(2000);
@@ -791,7 +603,7 @@ TEST_F(ExitTest, ExitWithoutQuestionBankStillEnds) {
     StartProgram();
     Settle();
     ASSERT_EQ(errors, (std::vector<std::string>{"File not found.", "File not found."}));
-    ASSERT_FALSE(TestFile.IsOpen());
+    ASSERT_FALSE(Quiz.TestFile.IsOpen());
     errors.clear();
 
     Do(Ev::ExitButton);
@@ -822,7 +634,7 @@ TEST_F(ExitTest, ExitPasswordFromSettingsFile) {
         Do(Ev::ExitButton);
     }
     TypeInEdit("Лето7");
-    EXPECT_EQ(Form2->MaskEdit1->Text(), vcl::Ansi("Лето7"));
+    EXPECT_EQ(Find<vcl::TMaskEdit>(Form2, "MaskEdit1")->Text(), vcl::Ansi("Лето7"));
     log.clear();
     Do(Ev::Ok);
     EXPECT_EQ(Classify(), State::Ended) << Describe();

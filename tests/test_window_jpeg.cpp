@@ -67,48 +67,46 @@ void PrintTo(const Damage& row, std::ostream* os) {
 std::string Nothing() {
     return {};
 }
+std::string Grey() {
+    return Encode(Picture({16, 24}, QImage::Format_Grayscale8), "JPG");
+}
+std::string TrailingBytes() {
+    return Valid() + "trailing bytes";
+}
+std::string Prose() {
+    return "This is no picture at all.";
+}
+std::string Png() {
+    return Encode(Picture({8, 8}), "PNG");
+}
+std::string HeaderCutShort() {
+    return Valid().substr(0, 30);
+}
+std::string CutInsideScanData() {
+    const std::string v = Valid();
+    return v.substr(0, v.size() - 100);
+}
 
+// A pipe is refused at once: opening it for reading would wait for a writer.
+// A cut inside the scan data is only a warning to libjpeg (premature end of
+// file), which pads the picture; the load fails all the same.
+// clang-format off
 const Damage damages[] = {
-    {"Valid", Valid, Damage::File, nullptr, {40, 30}},
-    {"Grey",
-     [] {
-         return Encode(Picture({16, 24}, QImage::Format_Grayscale8), "JPG");
-     },
-     Damage::File,
-     nullptr,
-     {16, 24}},
-    {"JunkBeforeAMarker", JunkBeforeAMarker, Damage::File, nullptr, {40, 30}},
-    {"TrailingBytes", [] { return Valid() + "trailing bytes"; }, Damage::File, nullptr, {40, 30}},
-    {"Missing", Nothing, Damage::Missing, "Cannot open file Ca.jpg.", {}},
-    {"Folder", Nothing, Damage::Folder, "Cannot open file Ca.jpg.", {}},
-    // Refused at once: opening a pipe for reading would wait for a writer.
-    {"Pipe", Nothing, Damage::Pipe, "Cannot open file Ca.jpg.", {}},
-    {"Empty", Nothing, Damage::File, "JPEG error #42.", {}},
-    {"NotAJpeg",
-     [] { return std::string("This is no picture at all."); },
-     Damage::File,
-     "JPEG error #53.",
-     {}},
-    {"Png",
-     [] {
-         return Encode(Picture({8, 8}), "PNG");
-     },
-     Damage::File,
-     "JPEG error #53.",
-     {}},
-    {"HeaderCutShort", [] { return Valid().substr(0, 30); }, Damage::File, "JPEG error #51.", {}},
-    {"BogusHuffmanTable", BogusHuffmanTable, Damage::File, "JPEG error #8.", {}},
-    // libjpeg only warns (premature end of file) and pads the picture; the
-    // load fails all the same.
-    {"CutInsideScanData",
-     [] {
-         const std::string v = Valid();
-         return v.substr(0, v.size() - 100);
-     },
-     Damage::File,
-     "JPEG error #120.",
-     {}},
+    {"Valid",             Valid,             Damage::File,    nullptr,                    {40, 30}},
+    {"Grey",              Grey,              Damage::File,    nullptr,                    {16, 24}},
+    {"JunkBeforeAMarker", JunkBeforeAMarker, Damage::File,    nullptr,                    {40, 30}},
+    {"TrailingBytes",     TrailingBytes,     Damage::File,    nullptr,                    {40, 30}},
+    {"Missing",           Nothing,           Damage::Missing, "Cannot open file Ca.jpg.", {}},
+    {"Folder",            Nothing,           Damage::Folder,  "Cannot open file Ca.jpg.", {}},
+    {"Pipe",              Nothing,           Damage::Pipe,    "Cannot open file Ca.jpg.", {}},
+    {"Empty",             Nothing,           Damage::File,    "JPEG error #42.",          {}},
+    {"NotAJpeg",          Prose,             Damage::File,    "JPEG error #53.",          {}},
+    {"Png",               Png,               Damage::File,    "JPEG error #53.",          {}},
+    {"HeaderCutShort",    HeaderCutShort,    Damage::File,    "JPEG error #51.",          {}},
+    {"BogusHuffmanTable", BogusHuffmanTable, Damage::File,    "JPEG error #8.",           {}},
+    {"CutInsideScanData", CutInsideScanData, Damage::File,    "JPEG error #120.",         {}},
 };
+// clang-format on
 
 class JpegTest : public WindowTest, public ::testing::WithParamInterface<Damage> {};
 
@@ -122,7 +120,7 @@ TEST_P(JpegTest, LoadIntoThePictureBox) {
     }
     StartProgram();
     ASSERT_TRUE(errors.empty()) << errors.front();
-    vcl::TImage* box = Form1->Image4;
+    vcl::TImage* box = Find<vcl::TImage>("Image4");
     const QImage before = box->Picture();
     const QRect place = box->geometry();
 
@@ -145,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Files, JpegTest, ::testing::ValuesIn(damages),
 
 TEST_F(WindowTest, EveryLoadReadsTheFileAnew) {
     StartProgram();
-    vcl::TImage* box = Form1->Image5; // sized to its picture
+    vcl::TImage* box = Find<vcl::TImage>("Image5"); // sized to its picture
     for (const QSize size : {QSize(30, 40), QSize(44, 22), QSize(30, 40)}) {
         WriteFile("Da.jpg", Encode(Picture(size), "JPG"));
         ASSERT_TRUE(vcl::Dispatch([&] { box->LoadFromFile("Da.jpg"); }));
@@ -181,7 +179,7 @@ TEST_P(FileNameCaseTest, Background) {
         CopyDemoFile("Backgrnd.jpg", file);
     StartProgram();
     EXPECT_EQ(errors, row.reports);
-    EXPECT_EQ(Form1->Image1->Picture().isNull(), !row.loaded);
+    EXPECT_EQ(Find<vcl::TImage>("Image1")->Picture().isNull(), !row.loaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(

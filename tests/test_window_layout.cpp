@@ -208,7 +208,7 @@ TEST_F(LayoutTest, NothingOverlapsUnexpectedly) {
         ExpectNoOverlap();
         for (int i = 0; i < 4 && stage == 0; ++i)
             Answer(i != 2);
-        ASSERT_TRUE(TestFinished);
+        ASSERT_TRUE(Quiz.TestFinished);
     }
 }
 
@@ -276,19 +276,19 @@ TEST_F(LayoutTest, FontsColoursAndTexts) {
         }
     }
     // Question 1 of the default bank, with its two answers in some order.
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 4");
-    EXPECT_EQ(U(Form1->Label7->Caption()), "Какого цвета снег?");
-    const std::set<std::string> answers = {U(Form1->Label3->Caption()),
-                                           U(Form1->Label4->Caption())};
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 1 из 4");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label7")->Caption()), "Какого цвета снег?");
+    const std::set<std::string> answers = {U(Find<vcl::TLabel>("Label3")->Caption()),
+                                           U(Find<vcl::TLabel>("Label4")->Caption())};
     EXPECT_EQ(answers, (std::set<std::string>{"Белого", "Чёрного"}));
 
-    EXPECT_EQ(U(Form1->SpeedButton3->Caption()), "Выход ");
-    const QFont button = Form1->SpeedButton3->font();
+    EXPECT_EQ(U(Find<vcl::TSpeedButton>("SpeedButton3")->Caption()), "Выход ");
+    const QFont button = Find<vcl::TSpeedButton>("SpeedButton3")->font();
     EXPECT_EQ(button.family().toStdString(), "MS Sans Serif");
     EXPECT_EQ(button.pixelSize(), 13);
     EXPECT_TRUE(button.bold());
     // The caption is drawn in pure red.
-    const QImage drawn = Render(Form1->SpeedButton3);
+    const QImage drawn = Render(Find<vcl::TSpeedButton>("SpeedButton3"));
     int redPixels = 0;
     for (int y = 0; y < drawn.height(); ++y)
         for (int x = 0; x < drawn.width(); ++x)
@@ -323,8 +323,9 @@ TEST_F(LayoutTest, StoredPictures) {
         }
     }
     // The four tiles differ only in their letters.
-    const QImage& a = Form1->Image2->Picture();
-    for (vcl::TImage* other : {Form1->Image3, Form1->Image4, Form1->Image5})
+    const QImage& a = Find<vcl::TImage>("Image2")->Picture();
+    for (vcl::TImage* other :
+         {Find<vcl::TImage>("Image3"), Find<vcl::TImage>("Image4"), Find<vcl::TImage>("Image5")})
         EXPECT_NE(a, other->Picture());
 }
 
@@ -350,13 +351,13 @@ const Drawing drawings[] = {
 // Fixed-size labels (answers) and labels sized to their text (progress line).
 TEST_F(LayoutTest, LabelsDrawAmpersandsAsUnderlinesAndNoMarkup) {
     StartProgram();
-    for (vcl::TLabel* label : {Form1->Label3, Form1->Label2}) {
+    for (vcl::TLabel* label : {Find<vcl::TLabel>("Label3"), Find<vcl::TLabel>("Label2")}) {
         for (const Drawing& row : drawings) {
             SCOPED_TRACE(label->objectName().toStdString() + ": " + row.caption);
             label->SetCaption(vcl::Ansi(row.caption));
             const QString drawn = QString::fromUtf8(row.drawn);
             const QFontMetrics metrics(label->font());
-            if (label == Form1->Label2) {
+            if (label == Find<vcl::TLabel>("Label2")) {
                 EXPECT_EQ(label->pos(), QPoint(185, 11)) << "keeps left and top";
                 EXPECT_NEAR(label->width(),
                             metrics.size(Qt::TextSingleLine | Qt::TextExpandTabs, drawn).width(),
@@ -367,7 +368,8 @@ TEST_F(LayoutTest, LabelsDrawAmpersandsAsUnderlinesAndNoMarkup) {
                 EXPECT_EQ(label->size(), QSize(390, 40));
             }
             const QImage actual = Render(label);
-            const QImage expected = Literal(label, drawn, label->size(), label == Form1->Label3);
+            const QImage expected =
+                Literal(label, drawn, label->size(), label == Find<vcl::TLabel>("Label3"));
             if (row.underlined < 0) {
                 EXPECT_EQ(actual, expected) << "drawn as " << Str(Difference(actual, expected));
                 continue;
@@ -406,7 +408,8 @@ TEST_F(LayoutTest, LabelsDrawAmpersandsAsUnderlinesAndNoMarkup) {
 
 TEST_F(LayoutTest, LabelsDrawNoBackground) {
     StartProgram();
-    for (vcl::TLabel* label : {Form1->Label2, Form1->Label3, Form1->Label7}) {
+    for (vcl::TLabel* label :
+         {Find<vcl::TLabel>("Label2"), Find<vcl::TLabel>("Label3"), Find<vcl::TLabel>("Label7")}) {
         const QImage drawn = Render(label);
         EXPECT_GT(InkPixels(drawn), 0) << label->objectName().toStdString();
         EXPECT_EQ(qAlpha(drawn.pixel(drawn.width() - 1, drawn.height() - 1)), 0)
@@ -414,7 +417,7 @@ TEST_F(LayoutTest, LabelsDrawNoBackground) {
     }
     // On the window the background picture shows around the letters.
     const QImage window = Form1->grab().toImage();
-    const QImage background = Form1->Image1->Picture();
+    const QImage background = Find<vcl::TImage>("Image1")->Picture();
     const QPoint inLabel3(82 + 385, 107 + 35); // right of the short answer text
     EXPECT_EQ(window.pixel(inLabel3), background.pixel(inLabel3 + QPoint(3, 1)));
 }
@@ -424,7 +427,7 @@ TEST_F(LayoutTest, LongTextsWrapAtWordsAndAreCutOff) {
     std::string words;
     for (int i = 0; i < 40; ++i)
         words += "слово" + std::to_string(i) + " ";
-    for (vcl::TLabel* label : {Form1->Label3, Form1->Label7}) {
+    for (vcl::TLabel* label : {Find<vcl::TLabel>("Label3"), Find<vcl::TLabel>("Label7")}) {
         SCOPED_TRACE(label->objectName().toStdString());
         const QSize box = label->size();
         label->SetCaption(vcl::Ansi(words));
@@ -489,9 +492,9 @@ TEST_P(CornerPictureTest, SizesWithinLimitsAndStretches) {
     WriteQuarters(Folder() + "/12.jpg", row.picture);
     StartProgram();
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(Form1->Image6->geometry(), QRect(QPoint(492, 6), row.box));
-    EXPECT_EQ(Form1->Image6->Picture().size(), row.picture);
-    const QImage drawn = Render(Form1->Image6);
+    EXPECT_EQ(Find<vcl::TImage>("Image6")->geometry(), QRect(QPoint(492, 6), row.box));
+    EXPECT_EQ(Find<vcl::TImage>("Image6")->Picture().size(), row.picture);
+    const QImage drawn = Render(Find<vcl::TImage>("Image6"));
     EXPECT_EQ(InkPixels(drawn), row.box.width() * row.box.height()) << "the box is filled";
     if (row.picture.width() >= 16 && row.picture.height() >= 16)
         ExpectQuarters(drawn, row.picture, true);
@@ -515,10 +518,12 @@ TEST_F(LayoutTest, AnswerPicturesSizeToThePictureExceptC) {
         QSize picture;
         QRect place;
     } rows[] = {
-        {Form1->Image4, {80, 80}, {17, 240, 50, 50}}, // cut off at right and bottom
-        {Form1->Image4, {30, 30}, {17, 240, 50, 50}}, // what lies beneath shows around it
-        {Form1->Image5, {80, 80}, {17, 306, 80, 80}},
-        {Form1->Image2, {30, 20}, {17, 104, 30, 20}},
+        {Find<vcl::TImage>("Image4"), {80, 80}, {17, 240, 50, 50}}, // cut off at right and bottom
+        {Find<vcl::TImage>("Image4"),
+         {30, 30},
+         {17, 240, 50, 50}}, // what lies beneath shows around it
+        {Find<vcl::TImage>("Image5"), {80, 80}, {17, 306, 80, 80}},
+        {Find<vcl::TImage>("Image2"), {30, 20}, {17, 104, 30, 20}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.box->objectName().toStdString() + " " +
@@ -541,7 +546,7 @@ TEST_P(BackgroundTest, SizesToItsPicture) {
     WriteQuarters(Folder() + "/Backgrnd.jpg", picture);
     StartProgram();
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(Form1->Image1->geometry(), QRect(QPoint(-3, -1), picture));
+    EXPECT_EQ(Find<vcl::TImage>("Image1")->geometry(), QRect(QPoint(-3, -1), picture));
     EXPECT_EQ(Form1->size(), QSize(580, 372));
     const QImage window = Form1->grab().toImage();
     EXPECT_EQ(window.size(), QSize(580, 372));

@@ -57,7 +57,7 @@ TEST_F(ScaleTest, LayoutScalesAsOne) {
     EXPECT_EQ(shot.size(), QSize(1160, 744));
     // Tile A and the background land where the layout puts them, in doubled pixels.
     const QImage image = shot.toImage();
-    const QRgb tile = Form1->Image2->Picture().pixel(25, 25);
+    const QRgb tile = Find<vcl::TImage>("Image2")->Picture().pixel(25, 25);
     const QRgb drawn = image.pixel(2 * (17 + 25), 2 * (104 + 25));
     EXPECT_NEAR(qRed(drawn), qRed(tile), 40);
     EXPECT_NEAR(qGreen(drawn), qGreen(tile), 40);
@@ -72,7 +72,7 @@ TEST_F(ScaleTest, LayoutScalesAsOne) {
     // The result display, too.
     for (int i = 0; i < 4; ++i)
         Answer(i != 1);
-    ASSERT_TRUE(TestFinished);
+    ASSERT_TRUE(Quiz.TestFinished);
     ExpectLayout();
     ExpectNoOverlap();
 }

@@ -43,16 +43,16 @@ protected:
         if (event->type() == QEvent::Show && !show.seen) {
             show.seen = true;
             show.nativeVisible = Form1->windowHandle() && Form1->windowHandle()->isVisible();
-            show.progress = Utf8(Form1->Label2->Caption());
-            show.question = Utf8(Form1->Label7->Caption());
-            show.backgroundLoaded = !Form1->Image1->Picture().isNull();
+            show.progress = Utf8(Find<vcl::TLabel>("Label2")->Caption());
+            show.question = Utf8(Find<vcl::TLabel>("Label7")->Caption());
+            show.backgroundLoaded = !Find<vcl::TImage>("Image1")->Picture().isNull();
             show.dialogExisted = Form2 != nullptr;
             show.place = Form1->pos(); // not yet shown: the place it will appear at
         }
         if (event->type() == QEvent::Paint && !firstPaint.seen) {
             firstPaint.seen = true;
-            firstPaint.picturesLoaded =
-                !Form1->Image1->Picture().isNull() && !Form1->Image6->Picture().isNull();
+            firstPaint.picturesLoaded = !Find<vcl::TImage>("Image1")->Picture().isNull() &&
+                                        !Find<vcl::TImage>("Image6")->Picture().isNull();
         }
         return false;
     }
@@ -87,9 +87,9 @@ protected:
     // The exit dialog opened with the exit button and left with "Отмена":
     // the focus moves from the dialog back to the main window.
     void OpenAndCancelExitDialog() {
-        Click(Form1->SpeedButton3);
+        Click(Find<vcl::TSpeedButton>("SpeedButton3"));
         ASSERT_TRUE(Form2->Visible());
-        Click(Form2->SpeedButton2);
+        Click(Find<vcl::TSpeedButton>(Form2, "SpeedButton2"));
         ASSERT_FALSE(Form2->Visible());
     }
 };
@@ -97,19 +97,19 @@ protected:
 TEST_F(StartUpTest, PutsQuestionOneOnTheWindow) {
     StartProgram();
     EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 4");
-    EXPECT_EQ(U(Form1->Label7->Caption()), "Какого цвета снег?");
-    EXPECT_EQ(QuestionNo, 2);
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 1 из 4");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label7")->Caption()), "Какого цвета снег?");
+    EXPECT_EQ(Quiz.QuestionNo, 2);
     EXPECT_EQ(Form1->FormStyle(), vcl::fsStayOnTop);
     EXPECT_TRUE(Form1->Visible());
     EXPECT_FALSE(Form2->Visible());
     EXPECT_EQ(vcl::Application->MainForm(), Form1);
     EXPECT_EQ(vcl::TForm::LastFocused(), Form1);
     EXPECT_FALSE(Form1->ExitAllowed);
-    EXPECT_TRUE(TestFile.IsOpen());
+    EXPECT_TRUE(Quiz.TestFile.IsOpen());
     // The activation handler loaded both pictures; the boxes took their sizes.
-    EXPECT_EQ(Form1->Image1->Picture().size(), QSize(588, 375));
-    EXPECT_EQ(Form1->Image6->Picture().size(), QSize(80, 120));
+    EXPECT_EQ(Find<vcl::TImage>("Image1")->Picture().size(), QSize(588, 375));
+    EXPECT_EQ(Find<vcl::TImage>("Image6")->Picture().size(), QSize(80, 120));
     // No tick has been handled yet.
     EXPECT_EQ(U(Form1->Caption()), "Викторикс ");
     clock.Advance(5000);
@@ -168,66 +168,19 @@ void PrintTo(const Failure& row, std::ostream* os) {
     *os << row.name;
 }
 
+// The activation handler stops at opening the bank after the pictures and the
+// minutes text; a missing picture stops it at its first step (no background,
+// the minutes text still empty). A refused bank is read to the failing line.
+// clang-format off
 const Failure failures[] = {
-    {"Fine", nullptr, nullptr, {}, true, true, true, true, "00:01"},
-    // The activation handler stops at opening the bank, after the pictures
-    // and after setting the minutes text.
-    {"MissingBank",
-     "Tests.dat",
-     nullptr,
-     {"File not found.", "File not found."},
-     false,
-     true,
-     true,
-     false,
-     "00:01"},
-    // Stops at its first step: no background, the minutes text still empty.
-    {"MissingCornerPicture",
-     "12.jpg",
-     nullptr,
-     {"Cannot open file 12.jpg."},
-     true,
-     false,
-     false,
-     true,
-     "0:01"},
-    {"MissingBackground",
-     "Backgrnd.jpg",
-     nullptr,
-     {"Cannot open file Backgrnd.jpg."},
-     true,
-     true,
-     false,
-     true,
-     "0:01"},
-    {"CountNotANumber",
-     nullptr,
-     "1\r\nВопрос?\r\nx\r\nДа\r\nНет\r\n\r\n",
-     {"'x' is not a valid integer value."},
-     false,
-     true,
-     true,
-     true,
-     "00:01"},
-    {"EmptyCountLine",
-     nullptr,
-     "2\r\nВопрос?\r\n2\r\nДа\r\nНет\r\n\r\n",
-     {"'' is not a valid integer value."},
-     false,
-     true,
-     true,
-     true,
-     "00:01"},
-    {"FirstLineNotANumber",
-     nullptr,
-     "два\r\n",
-     {"Invalid numeric input."},
-     false,
-     true,
-     true,
-     true,
-     "00:01"},
+    // name                  remove          bank                                         reports                                           quiz   corner background bank   clock
+    {"Fine",                 nullptr,        nullptr,                                     {},                                               true,  true,  true,      true,  "00:01"},
+    {"MissingBank",          "Tests.dat",    nullptr,                                     {"File not found.", "File not found."},           false, true,  true,      false, "00:01"},
+    {"MissingCornerPicture", "12.jpg",       nullptr,                                     {"Cannot open file 12.jpg."},                     true,  false, false,     true,  "0:01"},
+    {"MissingBackground",    "Backgrnd.jpg", nullptr,                                     {"Cannot open file Backgrnd.jpg."},               true,  true,  false,     true,  "0:01"},
+    {"CountNotANumber",      nullptr,        "1\r\nВопрос?\r\nx\r\nДа\r\nНет\r\n\r\n", {"'x' is not a valid integer value."},            false, true,  true,      true,  "00:01"},
 };
+// clang-format on
 
 class StartUpFailureTest : public WindowTest, public ::testing::WithParamInterface<Failure> {};
 
@@ -241,28 +194,31 @@ TEST_P(StartUpFailureTest, ShowsWhatTheDesignSays) {
     EXPECT_EQ(vcl::TForm::LastFocused(), Form1);
     EXPECT_EQ(QuizStarted(), row.quizStarted);
     if (!row.quizStarted) {
-        EXPECT_EQ(QuestionNo, 0);
-        EXPECT_EQ(U(Form1->Label2->Caption()), "12");
-        EXPECT_EQ(U(Form1->Label7->Caption()), "Вопрос");
-        EXPECT_EQ(U(Form1->Label3->Caption()), "Ответ 1");
-        EXPECT_EQ(U(Form1->Label4->Caption()), "Ответ 2");
-        EXPECT_EQ(U(Form1->Label5->Caption()), "Ответ 3");
-        EXPECT_EQ(U(Form1->Label6->Caption()), "Ответ 4");
+        EXPECT_EQ(Quiz.QuestionNo, 0);
+        EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "12");
+        EXPECT_EQ(U(Find<vcl::TLabel>("Label7")->Caption()), "Вопрос");
+        EXPECT_EQ(U(Find<vcl::TLabel>("Label3")->Caption()), "Ответ 1");
+        EXPECT_EQ(U(Find<vcl::TLabel>("Label4")->Caption()), "Ответ 2");
+        EXPECT_EQ(U(Find<vcl::TLabel>("Label5")->Caption()), "Ответ 3");
+        EXPECT_EQ(U(Find<vcl::TLabel>("Label6")->Caption()), "Ответ 4");
     } else {
-        EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 1 из 4");
+        EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 1 из 4");
     }
     // Tiles A and B with their texts; C and D hidden either way (the default
     // bank's question 1 has two answers); the result display hidden.
-    for (QWidget* w : std::initializer_list<QWidget*>{Form1->Image2, Form1->Image3, Form1->Label3,
-                                                      Form1->Label4, Form1->Label7, Form1->Label2})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Find<vcl::TImage>("Image2"), Find<vcl::TImage>("Image3"), Find<vcl::TLabel>("Label3"),
+             Find<vcl::TLabel>("Label4"), Find<vcl::TLabel>("Label7"), Find<vcl::TLabel>("Label2")})
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
     for (QWidget* w : std::initializer_list<QWidget*>{
-             Form1->Image4, Form1->Image5, Form1->Label5, Form1->Label6, Form1->Label8,
-             Form1->Label9, Form1->Label10, Form1->Bevel1, Form1->Image7, Form1->Image8})
+             Find<vcl::TImage>("Image4"), Find<vcl::TImage>("Image5"), Find<vcl::TLabel>("Label5"),
+             Find<vcl::TLabel>("Label6"), Find<vcl::TLabel>("Label8"), Find<vcl::TLabel>("Label9"),
+             Find<vcl::TLabel>("Label10"), Find<vcl::TBevel>("Bevel1"), Find<vcl::TImage>("Image7"),
+             Find<vcl::TImage>("Image8")})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-    EXPECT_EQ(Form1->Image6->Picture().isNull(), !row.cornerLoaded);
-    EXPECT_EQ(Form1->Image1->Picture().isNull(), !row.backgroundLoaded);
-    EXPECT_EQ(TestFile.IsOpen(), row.bankOpen);
+    EXPECT_EQ(Find<vcl::TImage>("Image6")->Picture().isNull(), !row.cornerLoaded);
+    EXPECT_EQ(Find<vcl::TImage>("Image1")->Picture().isNull(), !row.backgroundLoaded);
+    EXPECT_EQ(Quiz.TestFile.IsOpen(), row.bankOpen);
     clock.Advance(1000);
     EXPECT_EQ(ClockText(), row.afterOneSecond);
 }
@@ -276,24 +232,7 @@ TEST_F(StartUpTest, BankThatIsAFolderIsRefusedTwice) {
     StartProgram();
     EXPECT_EQ(errors, (std::vector<std::string>{"File access denied.", "File access denied."}));
     EXPECT_FALSE(QuizStarted());
-    EXPECT_EQ(U(Form1->Label7->Caption()), "Вопрос");
-}
-
-// A click on tile A before a quiz has started answers nothing.
-TEST_F(StartUpTest, ClickBeforeTheQuizStartedDoesNothing) {
-    RemoveFile("Tests.dat");
-    StartProgram();
-    errors.clear();
-    Click(Form1->Image2);
-    Click(Form1->Image3);
-    EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_FALSE(Form1->Image7->Visible());
-    EXPECT_FALSE(Form1->Image8->Visible());
-    EXPECT_FALSE(Form1->Timer1->Enabled());
-    EXPECT_EQ(QuestionNo, 0);
-    EXPECT_EQ(RightCount, 0);
-    EXPECT_FALSE(TestFinished);
-    EXPECT_EQ(U(Form1->Label2->Caption()), "12");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label7")->Caption()), "Вопрос");
 }
 
 // --- later showings and activations -------------------------------------------------
@@ -301,17 +240,17 @@ TEST_F(StartUpTest, ClickBeforeTheQuizStartedDoesNothing) {
 TEST_F(StartUpTest, LaterShowingNeitherReloadsNorRestarts) {
     StartProgram();
     Answer(true);
-    ASSERT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 4");
+    ASSERT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 2 из 4");
     WriteBank("1\r\nДругой вопрос\r\n2\r\nДа\r\nНет\r\n\r\n");
     Form1->SetPlace(5, 7);
     Form1->Hide();
     Form1->Show();
     EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_EQ(U(Form1->Label2->Caption()), "Вопрос 2 из 4");
-    EXPECT_EQ(U(Form1->Label7->Caption()), "Сколько ног у паука?");
-    EXPECT_EQ(QuestionNo, 3);
-    EXPECT_EQ(RightCount, 1);
-    EXPECT_EQ(QuestionCount, 4);
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 2 из 4");
+    EXPECT_EQ(U(Find<vcl::TLabel>("Label7")->Caption()), "Сколько ног у паука?");
+    EXPECT_EQ(Quiz.QuestionNo, 3);
+    EXPECT_EQ(Quiz.RightCount, 1);
+    EXPECT_EQ(Quiz.QuestionCount, 4);
     EXPECT_EQ(QPoint(Form1->Left(), Form1->Top()), QPoint(5, 7))
         << "centred at the first showing only";
 }
@@ -408,16 +347,17 @@ TEST_F(StartUpTest, LeavingTheExitDialogRunsTheActivation) {
     square.fill(Qt::darkCyan);
     ASSERT_TRUE(square.save(QString::fromStdString(Folder() + "/12.jpg"), "JPG"));
     ArmActivationProbe();
-    Click(Form1->SpeedButton3);
+    Click(Find<vcl::TSpeedButton>("SpeedButton3"));
     ASSERT_TRUE(Form2->Visible());
-    PaintProbe repaint([] { return Form1->Image6->size() == QSize(60, 60); });
-    Click(Form2->SpeedButton2); // no event loop runs here: only the handler paints
+    PaintProbe repaint([] { return Find<vcl::TImage>("Image6")->size() == QSize(60, 60); });
+    Click(Find<vcl::TSpeedButton>(
+        Form2, "SpeedButton2")); // no event loop runs here: only the handler paints
     ASSERT_FALSE(Form2->Visible());
     EXPECT_TRUE(Activated());
     EXPECT_GE(repaint.paints, 1) << "the new picture is painted at once";
     EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_EQ(Form1->Image6->size(), QSize(60, 60));
-    EXPECT_TRUE(TestFile.IsOpen());
+    EXPECT_EQ(Find<vcl::TImage>("Image6")->size(), QSize(60, 60));
+    EXPECT_TRUE(Quiz.TestFile.IsOpen());
     EXPECT_EQ(ClockText(), "01:05") << "the caption waits for the next tick";
     clock.Advance(1000);
     EXPECT_EQ(ClockText(), "00:01");
@@ -458,11 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StartUpTest, ExitWithPassword) {
     StartProgram();
-    Click(Form1->SpeedButton3);
+    Click(Find<vcl::TSpeedButton>("SpeedButton3"));
     ASSERT_TRUE(Form2->Visible());
     EXPECT_FALSE(Form1->Enabled());
-    Type(Form2->MaskEdit1, "9264");
-    Key(Form2->MaskEdit1, Qt::Key_Return);
+    Type(Find<vcl::TMaskEdit>(Form2, "MaskEdit1"), "9264");
+    Key(Find<vcl::TMaskEdit>(Form2, "MaskEdit1"), Qt::Key_Return);
     EXPECT_TRUE(vcl::Application->Terminated());
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
+#include <QTimer>
 #include <filesystem>
 #include <unistd.h>
 
@@ -36,16 +37,7 @@ void WindowTest::SetUp() {
 }
 
 void WindowTest::TearDown() {
-    vcl::Application->FreeForms();
-    Form1 = nullptr;
-    Form2 = nullptr;
-    BindQuizControls({});
-    if (TestFile.IsOpen()) TestFile.Close();
-    ClearTests();
-    ResetQuiz();
-    ClockSeconds = ClockMinutes = 0;
-    MinutesText.clear();
-    SecondsPad.clear();
+    EndProgram();
     ExitPassword = vcl::PasswordSetting::Default();
     vcl::Application->SetErrorSink(nullptr);
     vcl::SetClock(nullptr);
@@ -73,6 +65,21 @@ void WindowTest::RemoveFile(const std::string& name) {
 void WindowTest::CopyDemoFile(const std::string& demoName, const std::string& asName) {
     fs::copy_file(fs::path(DEMO_DIR) / demoName, fs::path(Folder()) / asName,
                   fs::copy_options::overwrite_existing);
+}
+
+void WindowTest::EndProgram() {
+    // An end that took effect told every event loop to quit, and Qt keeps
+    // that until an application loop runs: a later modal box would close at
+    // once. One short application loop clears it.
+    const bool ended = vcl::Application->Terminated();
+    vcl::Application->FreeForms();
+    Form1 = nullptr;
+    Form2 = nullptr;
+    ResetQuiz();
+    if (ended) {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
 }
 
 void WindowTest::StartProgram() {
@@ -132,16 +139,20 @@ void WindowTest::ExpectNoOverlap() {
         }
 }
 
+std::string WindowTest::CaptionOf(const char* label) {
+    return U(Find<vcl::TLabel>(Form1, label)->Caption());
+}
+
 int WindowTest::RightPosition() {
-    for (int k = 1; k <= AnswerCount; ++k)
-        if (AnswerOrder[k] == 1) return k;
+    for (int k = 1; k <= Quiz.AnswerCount; ++k)
+        if (IsRightAnswer(k)) return k;
     return 0;
 }
 
 void WindowTest::Answer(bool right) {
     const int k = RightPosition();
     ASSERT_GE(k, 1);
-    const int position = right ? k : (k % AnswerCount) + 1;
-    vcl::TImage* buttons[] = {Form1->Image2, Form1->Image3, Form1->Image4, Form1->Image5};
-    Click(buttons[position - 1]);
+    const int position = right ? k : (k % Quiz.AnswerCount) + 1;
+    const char* buttons[] = {"Image2", "Image3", "Image4", "Image5"};
+    Click(Find<vcl::TImage>(Form1, buttons[position - 1]));
 }

@@ -3,8 +3,8 @@
 // forward, and the error reports recorded instead of shown in boxes.
 #pragma once
 
+#include "fakes/manual_clock.h"
 #include "platform/application.h"
-#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/text.h"
 #include "quiz/flow.h"
@@ -14,8 +14,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// A control of a window found by its name; a missing one fails the test.
+template <class T = QWidget> T* Find(const QWidget* form, const char* name) {
+    T* control = form ? form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!control) throw std::runtime_error(std::string("no control ") + name);
+    return control;
+}
+// A control of the main window found by its name.
+template <class T = QWidget> T* Find(const char* name) {
+    return Find<T>(Form1, name);
+}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -35,6 +47,8 @@ protected:
     // Start-up as the program does it: both windows created, the main one
     // shown (its show and activation handlers run on the way).
     void StartProgram();
+    // Both windows gone and the quiz back at its start, as before StartProgram.
+    void EndProgram();
 
     // Texts recorded by the standard error report (UTF-8).
     std::vector<std::string> errors;
@@ -44,6 +58,9 @@ protected:
     static std::string U(const std::string& ansi) { return vcl::FromAnsi(ansi).toStdString(); }
     // The window caption's part after the 101 blanks of the title text.
     static std::string ClockText();
+
+    // The caption of a label of the main window, UTF-8.
+    static std::string CaptionOf(const char* label);
 
     // Mouse on a control, at its centre unless a point is given.
     static void Click(QWidget* w, Qt::MouseButton b = Qt::LeftButton);

@@ -25,6 +25,9 @@
 
 namespace {
 
+// The bank being checked.
+TestBank bank;
+
 const char* const Usage = "Usage: viktoriks-check [--json] [FILE]\n"
                           "Checks a question bank (default: Tests.dat in the current folder).\n";
 
@@ -104,7 +107,7 @@ void checkBytes(const std::string& path, QStringList& warnings) {
 // Warnings about the texts the loader stored.
 void checkTexts(int filled, QStringList& warnings) {
     for (int i = 1; i <= filled; ++i) {
-        const Test& test = Tests[i];
+        const Test& test = bank.Tests[i];
         const QString where = tr8("Вопрос %1").arg(i);
         if (test.Question.empty()) warnings << where + tr8(": текст вопроса пустой.");
         for (int k = 1; k <= answersRead(test); ++k)
@@ -120,14 +123,14 @@ void checkTexts(int filled, QStringList& warnings) {
 
 // After a good load: text the program never reads.
 void checkRest(QStringList& warnings) {
-    while (!TestFile.AtEnd()) {
-        const std::string line = TestFile.ReadLine();
+    while (!bank.TestFile.AtEnd()) {
+        const std::string line = bank.TestFile.ReadLine();
         for (unsigned char c : line)
             if (c > 32) {
                 warnings << tr8("После последнего вопроса в файле есть ещё текст (строка %1); "
                                 "программа его не читает. Проверьте число вопросов в первой "
                                 "строке.")
-                                .arg(TestFile.LastReadLine());
+                                .arg(bank.TestFile.LastReadLine());
                 return;
             }
     }
@@ -136,26 +139,22 @@ void checkRest(QStringList& warnings) {
 Report check(const std::string& fileName) {
     Report report;
     report.file = vcl::ResolveFileName(fileName);
-    ClearTests();
+    ClearTests(bank);
     try {
-        ReadTests(fileName);
+        ReadTests(bank, fileName);
     } catch (const std::exception& e) {
         report.error = e.what();
     }
-    report.opened = TestFile.IsOpen();
-    // Every block read whole has a count of 2, 3 or 4; a block that failed
-    // stored none, so the filled entries are those up to the first count 0.
-    while (report.filled < QuestionCount && report.filled < MaxQuestions &&
-           Tests[report.filled + 1].Count != 0)
-        ++report.filled;
+    report.opened = bank.TestFile.IsOpen();
+    report.filled = bank.QuestionsRead;
     // A failure inside a block leaves that entry begun: its question is read.
-    report.partial = report.error && report.opened && report.filled < QuestionCount &&
-                     QuestionCount <= MaxQuestions;
+    report.partial = report.error && report.opened && report.filled < bank.QuestionCount &&
+                     bank.QuestionCount <= MaxQuestions;
 
     try {
-        if (report.error && TestFile.IsOpen()) {
-            report.errorLine = TestFile.LastReadLine();
-            report.errorAtEnd = TestFile.AtEnd();
+        if (report.error && bank.TestFile.IsOpen()) {
+            report.errorLine = bank.TestFile.LastReadLine();
+            report.errorAtEnd = bank.TestFile.AtEnd();
         }
         if (report.opened) checkBytes(report.file, report.warnings);
         checkTexts(report.filled, report.warnings);
@@ -170,7 +169,7 @@ Report check(const std::string& fileName) {
 QByteArray json(const Report& report) {
     QJsonArray questions;
     for (int i = 1; i <= report.filled; ++i) {
-        const Test& test = Tests[i];
+        const Test& test = bank.Tests[i];
         QJsonArray answers;
         for (int k = 1; k <= answersRead(test); ++k)
             answers.append(vcl::FromAnsi(test.Answer[k]));
@@ -179,14 +178,14 @@ QByteArray json(const Report& report) {
                                      {"answers", answers}});
     }
     if (report.partial) {
-        const Test& test = Tests[report.filled + 1];
+        const Test& test = bank.Tests[report.filled + 1];
         questions.append(QJsonObject{{"question", vcl::FromAnsi(test.Question)},
                                      {"count", test.Count},
                                      {"answers", QJsonArray()}});
     }
     const QJsonObject root{
         {"file", QFile::decodeName(report.file.c_str())},
-        {"questionCount", QuestionCount},
+        {"questionCount", bank.QuestionCount},
         {"questions", questions},
         {"error", report.error ? QJsonValue(vcl::FromAnsi(*report.error)) : QJsonValue()},
         {"warnings", QJsonArray::fromStringList(report.warnings)},
@@ -197,9 +196,9 @@ QByteArray json(const Report& report) {
 QByteArray text(const Report& report) {
     QString out;
     out += tr8("Файл: %1\n").arg(QFile::decodeName(report.file.c_str()));
-    if (report.opened) out += tr8("Число вопросов в первой строке: %1\n").arg(QuestionCount);
+    if (report.opened) out += tr8("Число вопросов в первой строке: %1\n").arg(bank.QuestionCount);
     for (int i = 1; i <= report.filled; ++i) {
-        const Test& test = Tests[i];
+        const Test& test = bank.Tests[i];
         out += tr8("\n%1. %2\n").arg(i).arg(vcl::FromAnsi(test.Question));
         for (int k = 1; k <= answersRead(test); ++k)
             out += (k == 1 ? tr8("   + %1   (верный ответ)\n") : tr8("   - %1\n"))
@@ -208,7 +207,7 @@ QByteArray text(const Report& report) {
     if (report.partial)
         out += tr8("\n%1. %2\n   (на этом вопросе чтение остановилось)\n")
                    .arg(report.filled + 1)
-                   .arg(vcl::FromAnsi(Tests[report.filled + 1].Question));
+                   .arg(vcl::FromAnsi(bank.Tests[report.filled + 1].Question));
     out += '\n';
     if (report.error) {
         out += tr8("Ошибка: программа покажет сообщение «%1»\n")
@@ -262,6 +261,6 @@ int main(int argc, char** argv) {
     const Report report = check(files.empty() ? TestFileName : files.front());
     const QByteArray out = asJson ? json(report) : text(report);
     std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stdout);
-    ClearTests();
+    ClearTests(bank);
     return report.error ? 1 : 0;
 }

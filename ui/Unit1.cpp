@@ -11,11 +11,6 @@ using namespace vcl;
 
 TForm1* Form1 = nullptr;
 
-std::uint8_t ClockSeconds = 0;
-std::uint8_t ClockMinutes = 0;
-std::string MinutesText;
-std::string SecondsPad;
-
 namespace {
 
 const QColor teal(0x00, 0x80, 0x80);
@@ -194,7 +189,12 @@ TForm1::TForm1() {
     quiz.Frame = Bevel1;
     quiz.Percentage = Label9;
     quiz.Grade = Label10;
-    BindQuizControls(quiz);
+    quizWindow_ = std::make_unique<QuizWindow>(quiz);
+    BindQuizView(quizWindow_.get());
+}
+
+TForm1::~TForm1() {
+    if (Quiz.View == quizWindow_.get()) BindQuizView(nullptr);
 }
 
 // --- start-up ---------------------------------------------------------------------
@@ -211,8 +211,8 @@ void TForm1::FormActivate(TObject*) {
     Image1->LoadFromFile("Backgrnd.jpg");
     ExitAllowed = false;
     MinutesText = "0";
-    TestFile.Assign(TestFileName);
-    TestFile.Reset();
+    Quiz.TestFile.Assign(TestFileName);
+    Quiz.TestFile.Reset();
     Repaint();
     ClockSeconds = 0;
     ClockMinutes = 0;
@@ -262,9 +262,8 @@ void TForm1::AnswerClick(int position) {
     // Nothing to answer before a quiz has started (the bank did not load) or
     // once it has ended (the tiles are hidden then; this keeps it so for any
     // click that still arrives).
-    if (!QuizStarted() || TestFinished) return;
-    if (AnswerOrder[position] == 1) {
-        RightCount = static_cast<std::uint8_t>(RightCount + 1);
+    if (!QuizStarted() || Quiz.TestFinished) return;
+    if (CountAnswer(position)) {
         Image7->Show();
         Image8->Hide();
     } else {
@@ -272,7 +271,7 @@ void TForm1::AnswerClick(int position) {
         Image8->Show();
     }
     Timer1->SetEnabled(true);
-    PrepareQuestion(QuestionNo);
+    PrepareQuestion(Quiz.QuestionNo);
 }
 
 void TForm1::Timer1Timer(TObject*) {
@@ -286,7 +285,7 @@ void TForm1::Timer1Timer(TObject*) {
 // --- the clock --------------------------------------------------------------------
 
 void TForm1::Timer2Timer(TObject*) {
-    if (TestFinished) return;
+    if (Quiz.TestFinished) return;
     ClockSeconds = static_cast<std::uint8_t>(ClockSeconds + 1);
     if (ClockSeconds == 60) {
         ClockMinutes = static_cast<std::uint8_t>(ClockMinutes + 1);
@@ -329,5 +328,5 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
     RequestExit();
-    if (TestFile.IsOpen()) TestFile.Close();
+    if (Quiz.TestFile.IsOpen()) Quiz.TestFile.Close();
 }

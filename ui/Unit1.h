@@ -6,14 +6,17 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "ui/QuizWindow.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class TForm1 : public vcl::TForm {
     Q_OBJECT
 public:
     TForm1();
+    ~TForm1() override;
 
     vcl::TImage* Image1;             // background, "Backgrnd.jpg"
     vcl::TSpeedButton* SpeedButton3; // "Выход "
@@ -38,6 +41,12 @@ public:
     vcl::TTimer* Timer2;  // elapsed-time clock
 
     bool ExitAllowed = false;
+
+    // The elapsed-time clock.
+    std::uint8_t ClockSeconds = 0;
+    std::uint8_t ClockMinutes = 0;
+    std::string MinutesText;
+    std::string SecondsPad;
 
     void SpeedButton3Click(vcl::TObject* Sender);
     void FormActivate(vcl::TObject* Sender);
@@ -71,15 +80,12 @@ public:
 private:
     void AnswerClick(int position);
     bool bankLoaded_ = false;
+
+    // What the quiz shows, on this window's controls.
+    std::unique_ptr<QuizWindow> quizWindow_;
 };
 
 extern TForm1* Form1;
-
-// The elapsed-time clock.
-extern std::uint8_t ClockSeconds;
-extern std::uint8_t ClockMinutes;
-extern std::string MinutesText;
-extern std::string SecondsPad;
 
 // Disables the main window and shows the exit dialog.
 void RequestExit();

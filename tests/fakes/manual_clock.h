@@ -1,0 +1,41 @@
+// A clock for tests: time stands still until the test moves it forward.
+#pragma once
+
+#include "platform/clock.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vcl {
+
+// Time stands still until Advance moves it.
+class ManualClock : public Clock {
+public:
+    ManualClock();
+    ~ManualClock() override;
+
+    std::uint32_t MillisecondsSinceMidnightUtc() override;
+    std::unique_ptr<TimerSource> CreateTimerSource(std::function<void()> tick) override;
+
+    void SetTimeOfDay(std::uint32_t msSinceMidnightUtc);
+    // Moves time forward by ms, firing every tick that falls due on the way,
+    // in time order, each as its own event.
+    void Advance(std::int64_t ms);
+    // Moves time forward by ms while the user-interface thread is busy: every
+    // running timer that fell due ticks once, afterwards, and is rescheduled
+    // one interval from then.
+    void Stall(std::int64_t ms);
+    std::int64_t Now() const { return now_; }
+
+private:
+    struct Source;
+    friend struct Source;
+    std::int64_t now_ = 0;
+    std::uint32_t timeOfDay_ = 0;
+    std::uint64_t nextOrder_ = 0;
+    std::vector<Source*> sources_;
+};
+
+} // namespace vcl
