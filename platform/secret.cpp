@@ -39,11 +39,6 @@ void EnsureSodium() {
                              "проверить нельзя"));
 }
 
-std::string& SettingsPath() {
-    static std::string path = VIKTORIKS_SETTINGS_FILE;
-    return path;
-}
-
 // A file name as the program's texts show it: quoted, in Windows-1251.
 std::string Quoted(const std::string& path) {
     return Ansi("«") + ToAnsi(QFile::decodeName(QByteArray::fromStdString(path))) + Ansi("»");
@@ -283,11 +278,7 @@ std::string CreateTempBeside(const std::string& path, const std::string& folder,
 } // namespace
 
 std::string ExitPasswordFile() {
-    return SettingsPath();
-}
-
-void SetExitPasswordFile(std::string path) {
-    SettingsPath() = std::move(path);
+    return VIKTORIKS_SETTINGS_FILE;
 }
 
 PasswordSetting PasswordSetting::Default() {

@@ -27,11 +27,10 @@
 
 namespace vcl {
 
-// Where the program reads the exit password setting. The default is fixed at
-// build time (CMake cache variable VIKTORIKS_SETTINGS_FILE, on Linux
-// "/etc/viktoriks/exit-password"); test builds point it elsewhere.
+// Where the program reads the exit password setting, fixed at build time
+// (CMake cache variable VIKTORIKS_SETTINGS_FILE, on Linux
+// "/etc/viktoriks/exit-password").
 std::string ExitPasswordFile();
-void SetExitPasswordFile(std::string path);
 
 class PasswordSetting {
 public:

@@ -24,7 +24,7 @@ function(add_x11_test name script)
     ENVIRONMENT "VIKTORIKS_X11_TIME_SCALE=${x11_time_scale}")
 endfunction()
 
-set(program $<TARGET_FILE:viktoriks-testbuild>)
+set(program $<TARGET_FILE:viktoriks>)
 set(demo ${PROJECT_SOURCE_DIR}/examples/demo)
 add_x11_test(x11_startup_openbox startup.sh openbox ${program} ${demo})
 add_x11_test(x11_startup_metacity startup.sh metacity ${program} ${demo})
