@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -244,35 +245,16 @@ void SyncFolder(const std::string& folder, const std::string& path) {
     if (::fsync(fd.get()) != 0 && errno != EINVAL) FailWrite(path, errno);
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            FailWrite(path, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+// Why a QSaveFile failed, as the program's texts say it.
+std::string SaveFileReason(const QSaveFile& file) {
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
+        return ErrnoReason(EACCES);
+    case QFileDevice::ResourceError:
+        return ErrnoReason(ENOSPC);
+    default:
+        return ErrnoReason(errno != 0 ? errno : EIO);
     }
-}
-
-// Creates a new, empty file beside path with a random name; returns its name.
-std::string CreateTempBeside(const std::string& path, const std::string& folder, int& fdOut) {
-    const std::string base = std::filesystem::path(path).filename().string();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
-        randombytes_buf(random, sizeof random);
-        char hex[2 * sizeof random + 1];
-        sodium_bin2hex(hex, sizeof hex, random, sizeof random);
-        const std::string name = folder + "/." + base + "." + hex + ".new";
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd >= 0) {
-            fdOut = fd;
-            return name;
-        }
-        if (errno != EEXIST) FailWrite(path, errno);
-    }
-    FailWrite(path, EEXIST);
 }
 
 } // namespace
@@ -381,19 +363,29 @@ void WriteSetting(const std::string& path, const std::string& hash) {
         FailWrite(path, errno);
     }
 
-    int rawFd = -1;
-    const std::string temp = CreateTempBeside(path, folder, rawFd);
-    Fd fd(rawFd);
-    try {
-        if (::fchmod(fd.get(), 0644) != 0) FailWrite(path, errno);
-        WriteAll(fd.get(), hash + "\n", path);
-        if (::fsync(fd.get()) != 0) FailWrite(path, errno);
-        if (const int err = fd.Close()) FailWrite(path, err);
-        if (::rename(temp.c_str(), path.c_str()) != 0) FailWrite(path, errno);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
+    // QSaveFile writes a new file beside the old one and renames it over
+    // the old one only when everything was written; a failure leaves the old
+    // file as it was and removes the new one. It ignores a failed flush to
+    // disk, so the flush is done here first, and the folder is flushed after
+    // the rename, which QSaveFile does not do.
+    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    const auto fail = [&] {
+        const std::string reason = SaveFileReason(file);
+        file.cancelWriting();
+        throw Exception(Ansi("Не удалось записать файл пароля выхода ") + Quoted(path) + ": " +
+                        reason);
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) fail();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        fail();
+    const std::string line = hash + "\n";
+    if (file.write(line.data(), static_cast<qint64>(line.size())) != qint64(line.size()) ||
+        !file.flush())
+        fail();
+    if (::fsync(file.handle()) != 0) FailWrite(path, errno);
+    if (!file.commit()) fail();
     SyncFolder(folder, path);
     if (createdFolder) SyncFolder(FolderOf(folder), path);
 }

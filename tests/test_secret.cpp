@@ -422,6 +422,8 @@ TEST_F(SecretTest, ToolWrongCommandLine) {
         {Args({"--file", file, "extra"}), "Неизвестный параметр «extra»"},
         {Args({"--stdin", "--file"}), "После --file нужно имя файла"},
         {Args({"--file=", "--stdin"}), "не может быть пустым"},
+        {Args({"--file", file, "--file", file}), "указан дважды"},
+        {Args({"--check", "--stdin", "--file", file}), "вместе не применяются"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args, "secret\n");
@@ -431,11 +433,53 @@ TEST_F(SecretTest, ToolWrongCommandLine) {
     EXPECT_TRUE(fs::is_empty(dir_.Path()));
 }
 
-TEST_F(SecretTest, ToolHelp) {
-    const ToolRun run = RunTool(Args({"--help"}), "");
-    EXPECT_EQ(run.exitCode, 0);
-    for (const char* word : {"--file", "--stdin", "--help", "Использование"})
-        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+TEST_F(SecretTest, ToolHelpAndVersion) {
+    const ToolRun help = RunTool(Args({"--help"}), "");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* word :
+         {"--file", "--stdin", "--check", "--version", "--help", "Использование"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+
+    const ToolRun version = RunTool(Args({"--version"}), "");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "viktoriks-passwd " VIKTORIKS_VERSION "\n");
+}
+
+// --check tells whose password applies and whether the file is sound, the
+// way the program would find it, and never shows the password.
+TEST_F(SecretTest, ToolChecksTheFileWithoutShowingThePassword) {
+    const std::string& h = teacherHash_;
+    // clang-format off
+    const struct {
+        const char* name;
+        bool present;
+        std::string hash;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"absent",    false,   "",                                 1, "нет. Действует пароль выхода по умолчанию"},
+        {"own",       true,    h + "\n",                              0, "исправен. Действует собственный пароль"},
+        {"own-crlf",  true,    "  " + h + "\r\n",                      0, "исправен. Действует собственный пароль"},
+        {"cut-to-90", true,    h.substr(0, 90) + "\n",                1, "обрезан или искажён. Действует пароль выхода по умолчанию"},
+        {"p=2",       true,    Replaced(h, ",p=1$", ",p=2$") + "\n",  1, "p=2, а нужен p=1. Действует пароль выхода по умолчанию"},
+        {"empty",     true,    "",                                    1, "файл пуст. Действует пароль выхода по умолчанию"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        fs::create_directory(Path(c.name));
+        const std::string file = Path(std::string(c.name) + "/exit-password");
+        if (c.present) dir_.Write(std::string(c.name) + "/exit-password", c.hash);
+        const ToolRun run = RunTool(Args({"--check", "--file", file}), "");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.out << run.err;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.name << ": " << run.out;
+        EXPECT_NE(run.out.find(file), std::string::npos) << c.name << ": " << run.out;
+        for (const char* secret : {"9264", "Учитель 1"})
+            EXPECT_EQ((run.out + run.err).find(secret), std::string::npos) << c.name;
+        if (c.present)
+            EXPECT_EQ(ReadFile(file), c.hash) << c.name;
+        else
+            EXPECT_TRUE(fs::is_empty(Path(c.name))) << c.name;
+    }
 }
 
 // viktoriks-passwd on a terminal: a pseudo-terminal stands in for the teacher's.
