@@ -457,7 +457,7 @@ TEST_F(SecretTest, ToolChecksTheFileWithoutShowingThePassword) {
         int exitCode;
         const char* message;
     } cases[] = {
-        {"absent",    false,   "",                                 1, "нет. Действует пароль выхода по умолчанию"},
+        {"absent",    false,   "",                                    1, "нет. Действует пароль выхода по умолчанию"},
         {"own",       true,    h + "\n",                              0, "исправен. Действует собственный пароль"},
         {"own-crlf",  true,    "  " + h + "\r\n",                      0, "исправен. Действует собственный пароль"},
         {"cut-to-90", true,    h.substr(0, 90) + "\n",                1, "обрезан или искажён. Действует пароль выхода по умолчанию"},
