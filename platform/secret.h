@@ -18,8 +18,9 @@
 // hash the same bytes.
 //
 // The file is world-readable (0644): the program runs as the pupil and must
-// read it, and a salted Argon2id hash gives nothing away that guessing at the
-// program's own dialog would not.
+// read it. The salted Argon2id hash keeps the password out of sight, but
+// whoever copies the file can guess against it at full speed, past the
+// dialog's waits: a short password is no protection against that.
 #pragma once
 
 #include <string>
