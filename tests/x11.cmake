@@ -34,3 +34,4 @@ add_x11_test(x11_exit_own_password exit.sh ${program} ${demo} $<TARGET_FILE:vikt
 add_x11_test(x11_logoff logoff.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-sm>)
 add_x11_test(x11_errorbox errorbox.sh ${program} ${demo})
 add_x11_test(x11_lock lock.sh ${program} ${demo})
+add_x11_test(x11_lock_damaged_setting lock.sh ${program} ${demo} damaged)

@@ -6,7 +6,9 @@
 # check waits, the dialog says so in place of its prompt, and Enter checks
 # nothing meanwhile; the right password after the wait ends the program with
 # exit status 0.
-#   lock.sh PROGRAM DEMO_DIR
+#   lock.sh PROGRAM DEMO_DIR            no settings file: 9264 applies
+#   lock.sh PROGRAM DEMO_DIR damaged    a hash line cut short: an error box
+#                                       at start-up, then 9264 applies
 source "$(dirname "$0")/lib.sh"
 
 x11_setup "$1"
@@ -20,7 +22,36 @@ write_bank "$QUIZ/Tests.dat" <<'EOF'
 Пять
 
 EOF
+if [ "${3:-}" = damaged ]; then
+    mkdir -p "$TMP/settings"
+    # shellcheck disable=SC2016 # a hash string, nothing to expand
+    printf '%s\n' '$argon2id$v=19$m=65536,t=2,p=1$kbK+8WbQhM0N96b3CiOl/A$Vv6E0jIhKJpf+ParJXD481WhSE' \
+        >"$(settings_file)"
+fi
 start_program
+
+if [ "${3:-}" = damaged ]; then
+    step "the damaged setting is reported at start-up"
+    # The box is captioned with the bare title, the main window never is.
+    titled() {
+        local id
+        for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '^Викторикс' 2>/dev/null); do
+            if { [ "$1" = box ] && caption_is "$id" "Викторикс"; } ||
+                { [ "$1" = main ] && ! caption_is "$id" "Викторикс"; }; then
+                echo "$id"
+                return 0
+            fi
+        done
+        return 1
+    }
+    wait_for 10 titled box >/dev/null || fail "no error box about the damaged setting"
+    box=$(titled box)
+    shot root "$TMP/box.png" && keep_shot "$TMP/box.png" lock-damaged-setting-screen.png
+    wait_for 5 focused_is "$box" || fail "the error box has no keyboard focus"
+    xdotool key Return
+    wait_for 5 eval '! titled box >/dev/null' || fail "the error box did not close"
+    MAIN=$(titled main) || fail "no main window"
+fi
 wait_for 10 focused_is "$MAIN" || fail "the main window has no keyboard focus"
 
 dialog_up() {
