@@ -2,24 +2,25 @@
 // current folder; leaving needs the teacher's exit password.
 #include "platform/application.h"
 #include "platform/secret.h"
+#include "platform/signals.h"
 #include "platform/text.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 #include <QIcon>
-#include <cstdlib>
 
 int main(int argc, char** argv) {
     vcl::TApplication application(argc, argv);
-#ifdef VIKTORIKS_TEST_BUILD
-    // The test build reads the exit password from a file the tests provide,
-    // never the machine's own setting.
-    if (const char* file = std::getenv("VIKTORIKS_TEST_SETTINGS_FILE"))
-        vcl::SetExitPasswordFile(file);
-#endif
     vcl::Application->Initialize();
     vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
     vcl::Application->SetIcon(QIcon(":/assets/Icon.png"));
+    // A termination signal is one more close request of the main window: it
+    // brings the exit dialog like any other. Until the window exists, the
+    // signals wait in their pipe.
+    vcl::TerminationSignals terminationSignals;
+    terminationSignals.OnSignal = [](int) {
+        if (Form1) Form1->close();
+    };
     try {
         ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
         vcl::Application->CreateForm(Form1);

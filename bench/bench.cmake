@@ -1,3 +1,7 @@
 # Reading a large question bank: time should grow linearly with the file size.
 add_executable(bench_loader bench_loader.cpp)
 target_link_libraries(bench_loader PRIVATE vk_bank benchmark::benchmark_main)
+
+# One check of the exit password, shipped and largest accepted parameters.
+add_executable(bench_secret bench_secret.cpp)
+target_link_libraries(bench_secret PRIVATE vk_runtime PkgConfig::SODIUM)

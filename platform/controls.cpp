@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QValidator>
 #include <algorithm>
 #include <limits>
 
@@ -293,9 +294,33 @@ public:
     }
 };
 
+// Keeps out every character that Windows-1251 lacks, typed, pasted or dropped
+// alike, so that the edit's text is exactly the bytes that are compared.
+class Windows1251Only : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        QString kept;
+        kept.reserve(input.size());
+        int keptPos = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input[i];
+            // Each half of a surrogate pair fails on its own.
+            if (c.unicode() < 0x80 || FromAnsi(ToAnsi(QString(c))) == c)
+                kept += c;
+            else if (i < pos)
+                --keptPos;
+        }
+        input = kept;
+        pos = keptPos;
+        return Acceptable;
+    }
+};
+
 } // namespace
 
 TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new Windows1251Only(this));
     auto* style = new StarEchoStyle;
     style->setParent(this);
     setStyle(style);

@@ -162,6 +162,7 @@ protected:
 
 // An edit that shows "*" for every character typed. Every typed character
 // reaches the form's key preview and then OnKeyPress before the edit uses it.
+// Characters that Windows-1251 lacks are not taken, typed or pasted.
 class TMaskEdit : public QLineEdit {
     Q_OBJECT
 public:

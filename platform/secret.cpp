@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -37,11 +38,6 @@ void EnsureSodium() {
     if (!ready)
         throw Exception(Ansi("Не удалось запустить библиотеку libsodium, без неё пароль выхода "
                              "проверить нельзя"));
-}
-
-std::string& SettingsPath() {
-    static std::string path = VIKTORIKS_SETTINGS_FILE;
-    return path;
 }
 
 // A file name as the program's texts show it: quoted, in Windows-1251.
@@ -135,12 +131,92 @@ ReadResult ReadSmallFile(const std::string& path, std::size_t limit) {
     return result;
 }
 
-bool IsArgon2idHash(const std::string& text) {
-    if (text.find('\0') != std::string::npos) return false;
-    // -1 means the text does not decode as an Argon2id hash string.
-    return crypto_pwhash_argon2id_str_needs_rehash(text.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                                                   crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+// The limits of the hash parameters the program accepts. Below libsodium's
+// interactive limits the hash is too weak; above the upper ones a single check
+// would stall the window: m = 256 MiB with t = 10 takes about two seconds.
+constexpr unsigned long long kMinMemoryKib = crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
+constexpr unsigned long long kMaxMemoryKib = 256 * 1024;
+constexpr unsigned long long kMinPasses = 1;
+constexpr unsigned long long kMaxPasses = 10;
+// Memory times passes: the work of one check, kept at about half a second
+// here (256 MiB with t = 2, or 64 MiB with t = 10).
+constexpr unsigned long long kMaxWorkKib = 640 * 1024;
+
+constexpr std::size_t kSaltBytes = crypto_pwhash_SALTBYTES;
+constexpr std::size_t kHashBytes = 32; // what crypto_pwhash_str writes
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
 }
+
+// Takes a decimal number without leading zeros from the front of text.
+bool TakeNumber(std::string_view& text, unsigned long long& value) {
+    std::size_t n = 0;
+    value = 0;
+    while (n < text.size() && text[n] >= '0' && text[n] <= '9' && n < 12)
+        value = value * 10 + static_cast<unsigned>(text[n++] - '0');
+    if (n == 0 || (n > 1 && text[0] == '0') ||
+        (n < text.size() && text[n] >= '0' && text[n] <= '9'))
+        return false;
+    text.remove_prefix(n);
+    return true;
+}
+
+bool TakePrefix(std::string_view& text, std::string_view prefix) {
+    if (!text.starts_with(prefix)) return false;
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+// Whether text is exactly the base64 form (no padding) of size bytes.
+bool IsBase64Of(std::string_view text, std::size_t size) {
+    if (text.size() !=
+        sodium_base64_ENCODED_LEN(size, sodium_base64_VARIANT_ORIGINAL_NO_PADDING) - 1)
+        return false;
+    unsigned char bytes[64];
+    std::size_t decoded = 0;
+    return sodium_base642bin(bytes, sizeof bytes, text.data(), text.size(), nullptr, &decoded,
+                             nullptr, sodium_base64_VARIANT_ORIGINAL_NO_PADDING) == 0 &&
+           decoded == size;
+}
+
+} // namespace
+
+std::string HashStringFault(std::string_view text) {
+    const std::string damaged = Ansi("хеш пароля Argon2id обрезан или искажён");
+    if (!TakePrefix(text, "$argon2id$"))
+        return Ansi("строка в нём не является хешем пароля Argon2id");
+    unsigned long long version = 0, memory = 0, passes = 0, lanes = 0;
+    if (!TakePrefix(text, "v=") || !TakeNumber(text, version) || !TakePrefix(text, "$m=") ||
+        !TakeNumber(text, memory) || !TakePrefix(text, ",t=") || !TakeNumber(text, passes) ||
+        !TakePrefix(text, ",p=") || !TakeNumber(text, lanes) || !TakePrefix(text, "$"))
+        return damaged;
+    const std::size_t dollar = text.find('$');
+    if (dollar == std::string_view::npos) return damaged;
+    const std::string_view salt = text.substr(0, dollar);
+    const std::string_view hash = text.substr(dollar + 1);
+    if (!IsBase64Of(salt, kSaltBytes) || !IsBase64Of(hash, kHashBytes)) return damaged;
+    if (version != 19)
+        return Ansi("версия Argon2id v=") + std::to_string(version) + Ansi(", а нужна v=19");
+    if (lanes != 1) return Ansi("параметр p=") + std::to_string(lanes) + Ansi(", а нужен p=1");
+    if (memory < kMinMemoryKib || memory > kMaxMemoryKib)
+        return Ansi("параметр m=") + std::to_string(memory) + Ansi(" вне пределов от ") +
+               std::to_string(kMinMemoryKib) + Ansi(" до ") + std::to_string(kMaxMemoryKib);
+    if (passes < kMinPasses || passes > kMaxPasses)
+        return Ansi("параметр t=") + std::to_string(passes) + Ansi(" вне пределов от ") +
+               std::to_string(kMinPasses) + Ansi(" до ") + std::to_string(kMaxPasses);
+    if (memory * passes > kMaxWorkKib)
+        return Ansi("при m=") + std::to_string(memory) + Ansi(" и t=") + std::to_string(passes) +
+               Ansi(" проверка пароля шла бы слишком долго (m × t не больше ") +
+               std::to_string(kMaxWorkKib) + ")";
+    return std::string();
+}
+
+namespace {
 
 std::string FolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
@@ -169,45 +245,22 @@ void SyncFolder(const std::string& folder, const std::string& path) {
     if (::fsync(fd.get()) != 0 && errno != EINVAL) FailWrite(path, errno);
 }
 
-void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            FailWrite(path, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+// Why a QSaveFile failed, as the program's texts say it.
+std::string SaveFileReason(const QSaveFile& file) {
+    switch (file.error()) {
+    case QFileDevice::PermissionsError:
+        return ErrnoReason(EACCES);
+    case QFileDevice::ResourceError:
+        return ErrnoReason(ENOSPC);
+    default:
+        return ErrnoReason(errno != 0 ? errno : EIO);
     }
-}
-
-// Creates a new, empty file beside path with a random name; returns its name.
-std::string CreateTempBeside(const std::string& path, const std::string& folder, int& fdOut) {
-    const std::string base = std::filesystem::path(path).filename().string();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        unsigned char random[6];
-        randombytes_buf(random, sizeof random);
-        char hex[2 * sizeof random + 1];
-        sodium_bin2hex(hex, sizeof hex, random, sizeof random);
-        const std::string name = folder + "/." + base + "." + hex + ".new";
-        const int fd =
-            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd >= 0) {
-            fdOut = fd;
-            return name;
-        }
-        if (errno != EEXIST) FailWrite(path, errno);
-    }
-    FailWrite(path, EEXIST);
 }
 
 } // namespace
 
 std::string ExitPasswordFile() {
-    return SettingsPath();
-}
-
-void SetExitPasswordFile(std::string path) {
-    SettingsPath() = std::move(path);
+    return VIKTORIKS_SETTINGS_FILE;
 }
 
 PasswordSetting PasswordSetting::Default() {
@@ -233,19 +286,27 @@ PasswordSetting PasswordSetting::Load(const std::string& path) {
         fault = Ansi("это не обычный файл");
     } else if (line.size() > kMaxFileSize) {
         fault = Ansi("файл слишком велик для хеша пароля");
-    } else if (line.empty()) {
-        fault = Ansi("файл пуст");
     } else {
-        if (line.back() == '\n') line.remove_suffix(1);
-        if (line.find('\n') != std::string_view::npos)
+        // One line end, from any system, and blanks around the hash are
+        // tolerated: an editor may have left them.
+        if (line.ends_with("\r\n"))
+            line.remove_suffix(2);
+        else if (line.ends_with('\n') || line.ends_with('\r'))
+            line.remove_suffix(1);
+        line = TrimBlanks(line);
+        if (line.empty())
+            fault = Ansi("файл пуст");
+        else if (line.find_first_of("\r\n") != std::string_view::npos)
             fault = Ansi("в файле должна быть одна строка, а их больше");
-        else if (!IsArgon2idHash(std::string(line)))
+        else if (line.find('\0') != std::string_view::npos)
             fault = Ansi("строка в нём не является хешем пароля Argon2id");
+        else
+            fault = HashStringFault(line);
     }
     if (!fault.empty())
         return PasswordSetting(kDefaultHash, Ansi("Файл пароля выхода ") + Quoted(path) +
                                                  Ansi(" повреждён: ") + fault + tail);
-    return PasswordSetting(std::string(line), std::string());
+    return PasswordSetting(std::string(line), std::string(), true);
 }
 
 bool PasswordSetting::Matches(const std::string& typed) const {
@@ -302,19 +363,29 @@ void WriteSetting(const std::string& path, const std::string& hash) {
         FailWrite(path, errno);
     }
 
-    int rawFd = -1;
-    const std::string temp = CreateTempBeside(path, folder, rawFd);
-    Fd fd(rawFd);
-    try {
-        if (::fchmod(fd.get(), 0644) != 0) FailWrite(path, errno);
-        WriteAll(fd.get(), hash + "\n", path);
-        if (::fsync(fd.get()) != 0) FailWrite(path, errno);
-        if (const int err = fd.Close()) FailWrite(path, err);
-        if (::rename(temp.c_str(), path.c_str()) != 0) FailWrite(path, errno);
-    } catch (...) {
-        ::unlink(temp.c_str());
-        throw;
-    }
+    // QSaveFile writes a new file beside the old one and renames it over
+    // the old one only when everything was written; a failure leaves the old
+    // file as it was and removes the new one. It ignores a failed flush to
+    // disk, so the flush is done here first, and the folder is flushed after
+    // the rename, which QSaveFile does not do.
+    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    const auto fail = [&] {
+        const std::string reason = SaveFileReason(file);
+        file.cancelWriting();
+        throw Exception(Ansi("Не удалось записать файл пароля выхода ") + Quoted(path) + ": " +
+                        reason);
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) fail();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                             QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        fail();
+    const std::string line = hash + "\n";
+    if (file.write(line.data(), static_cast<qint64>(line.size())) != qint64(line.size()) ||
+        !file.flush())
+        fail();
+    if (::fsync(file.handle()) != 0) FailWrite(path, errno);
+    if (!file.commit()) fail();
     SyncFolder(folder, path);
     if (createdFolder) SyncFolder(FolderOf(folder), path);
 }

@@ -5,8 +5,12 @@
 // It lives in a system-wide settings file that the program only reads and
 // that only an administrator can write (viktoriks-passwd writes it).
 //
-// File format: exactly one line holding the hash string, with or without a
-// newline after it. Nothing else: no comments, no blanks, no further lines.
+// File format: one line holding the hash string, with or without a line end
+// (LF, CR LF or CR) after it; blanks around the string are ignored. Nothing
+// else: no comments, no further lines. Only hash strings of the shape
+// libsodium writes are accepted, with parameters that keep one check short
+// (see HashStringFault); any other line would be a setting no password could
+// match, so it is refused and the shipped setting applies.
 //
 // The hash is taken over the password's Windows-1251 bytes, the form in which
 // the program's edit delivers typed text. viktoriks-passwd converts the
@@ -14,19 +18,20 @@
 // hash the same bytes.
 //
 // The file is world-readable (0644): the program runs as the pupil and must
-// read it, and a salted Argon2id hash gives nothing away that guessing at the
-// program's own dialog would not.
+// read it. The salted Argon2id hash keeps the password out of sight, but
+// whoever copies the file can guess against it at full speed, past the
+// dialog's waits: a short password is no protection against that.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vcl {
 
-// Where the program reads the exit password setting. The default is fixed at
-// build time (CMake cache variable VIKTORIKS_SETTINGS_FILE, on Linux
-// "/etc/viktoriks/exit-password"); test builds point it elsewhere.
+// Where the program reads the exit password setting, fixed at build time
+// (CMake cache variable VIKTORIKS_SETTINGS_FILE, on Linux
+// "/etc/viktoriks/exit-password").
 std::string ExitPasswordFile();
-void SetExitPasswordFile(std::string path);
 
 class PasswordSetting {
 public:
@@ -35,28 +40,41 @@ public:
     static PasswordSetting Default();
 
     // Reads the setting from a file. A missing file (or folder) gives the
-    // shipped setting silently; a file that cannot be read or is not exactly
-    // one Argon2id hash line gives the shipped setting and a Problem(), so a
-    // broken file never locks the teacher in. Raises Exception only when
+    // shipped setting silently; a file that cannot be read or is not one
+    // acceptable Argon2id hash line gives the shipped setting and a Problem(),
+    // so a broken file never locks the teacher in. Raises Exception only when
     // libsodium cannot be started.
     static PasswordSetting Load(const std::string& path);
 
     // The whole typed text (Windows-1251 bytes) against the setting: exact,
     // case-sensitive, nothing trimmed. The comparison runs in constant time
-    // over the hash; there is no delay and no count of attempts.
+    // over the hash; slowing down guessing is the dialog's business.
     bool Matches(const std::string& typed) const;
 
     // What was wrong with the settings file, naming it (Windows-1251, for the
     // standard error report); empty when nothing was wrong.
     const std::string& Problem() const { return problem_; }
 
+    // Whether the password from the settings file applies (false: the
+    // shipped one does).
+    bool Own() const { return own_; }
+
 private:
-    PasswordSetting(std::string hash, std::string problem)
-        : hash_(std::move(hash)), problem_(std::move(problem)) {}
+    PasswordSetting(std::string hash, std::string problem, bool own = false)
+        : hash_(std::move(hash)), problem_(std::move(problem)), own_(own) {}
 
     std::string hash_;
     std::string problem_;
+    bool own_ = false;
 };
+
+// What keeps text from being an acceptable exit password hash (Windows-1251,
+// without the file's name); empty when it is one. Accepted is exactly the
+// form libsodium writes, "$argon2id$v=19$m=M,t=T,p=1$SALT$HASH" with a 16-byte
+// salt and a 32-byte hash in unpadded base64, M from libsodium's interactive
+// limit (65536 KiB) to 262144 KiB, T from 1 to 10, and M × T at most
+// 655360, which keeps one check at about half a second at most.
+std::string HashStringFault(std::string_view text);
 
 // The Argon2id hash string of a password (its bytes taken as they are), with
 // a fresh salt and libsodium's interactive limits. Raises Exception when the

@@ -97,17 +97,23 @@ TEST_F(SecretTest, HashRoundTripOverWindows1251Bytes) {
     EXPECT_EQ(teacherHash_.rfind("$argon2id$", 0), 0u) << teacherHash_;
     EXPECT_NE(vcl::HashPassword(teacherPassword_), teacherHash_) << "the salt must be fresh";
 
+    // clang-format off
     const struct {
         const char* name;
         std::string content;
     } files[] = {
-        {"with-newline", teacherHash_ + "\n"},
+        {"with-newline",    teacherHash_ + "\n"},
         {"without-newline", teacherHash_},
+        {"crlf",            teacherHash_ + "\r\n"},
+        {"cr",              teacherHash_ + "\r"},
+        {"blanks-around",   "  " + teacherHash_ + " \t\r\n"},
     };
+    // clang-format on
     for (const auto& f : files) {
         dir_.Write(f.name, f.content);
         const PasswordSetting setting = PasswordSetting::Load(Path(f.name));
         EXPECT_EQ(setting.Problem(), "") << f.name;
+        EXPECT_TRUE(setting.Own()) << f.name;
         EXPECT_TRUE(setting.Matches(teacherPassword_)) << f.name;
     }
 
@@ -125,33 +131,90 @@ TEST_F(SecretTest, HashRoundTripOverWindows1251Bytes) {
         EXPECT_FALSE(setting.Matches(r.typed)) << r.why;
 }
 
+// Hashes of "x" at the edges of the accepted parameters, and just past them.
+const std::string kLongestAccepted = "$argon2id$v=19$m=65536,t=10,p=1$VtYH/Fftz9/3oVNx+08cjg$"
+                                     "75MV8BK6Fr4ovQHJ7Qmte1cKDbVZrnIde3wDI8+3044";
+const std::string kLargestAccepted = "$argon2id$v=19$m=262144,t=2,p=1$cVp7UGGoBhN0bLu6PrDnZw$"
+                                     "X4mgZ6J41rpNnzi/6RvBl1csP7wuVcnl1U22hlGIr4s";
+const std::string kTooSlow = "$argon2id$v=19$m=262144,t=10,p=1$ATizdm4AiyKJdbYWSG1YaQ$"
+                             "fuYZS4f9c8dlgiSOQWCfg8aZxkevde7vtuYwfHYCiK8";
+
+TEST_F(SecretTest, HashesAtTheParameterLimitsAreAccepted) {
+    for (const std::string& hash : {kLongestAccepted, kLargestAccepted}) {
+        dir_.Write("exit-password", hash + "\n");
+        const PasswordSetting setting = PasswordSetting::Load(Path("exit-password"));
+        EXPECT_EQ(setting.Problem(), "") << hash;
+        EXPECT_TRUE(setting.Own()) << hash;
+        EXPECT_TRUE(setting.Matches("x")) << hash;
+        EXPECT_FALSE(setting.Matches("9264")) << hash;
+    }
+}
+
+// The line with one piece of it replaced.
+std::string Replaced(std::string line, const std::string& from, const std::string& to) {
+    const std::size_t at = line.find(from);
+    EXPECT_NE(at, std::string::npos) << from << " in " << line;
+    if (at != std::string::npos) line.replace(at, from.size(), to);
+    return line;
+}
+
+// A damaged line must never become a setting that nothing matches: the
+// shipped password applies and the start-up report says what is wrong.
 TEST_F(SecretTest, MalformedFileGivesShippedPasswordAndSaysWhy) {
-    const std::string withoutHashPart = teacherHash_.substr(0, teacherHash_.rfind('$'));
+    const std::string& h = teacherHash_; // m=65536,t=2,p=1
+    const std::string salt = h.substr(h.find("p=1$") + 4, 22);
+    // clang-format off
     const struct {
         const char* name;
         std::string content;
         const char* reason; // UTF-8 fragment of the message
     } cases[] = {
-        {"empty", "", "файл пуст"},
-        {"plain-password", "9264\n", "не является хешем пароля Argon2id"},
-        {"two-hashes", teacherHash_ + "\n" + teacherHash_ + "\n", "одна строка"},
-        {"blank-line-after", teacherHash_ + "\n\n", "одна строка"},
-        {"blank-line-before", "\n" + teacherHash_ + "\n", "одна строка"},
-        {"crlf", teacherHash_ + "\r\n", "не является хешем"},
-        {"trailing-blank", teacherHash_ + " \n", "не является хешем"},
-        {"leading-blank", " " + teacherHash_ + "\n", "не является хешем"},
-        {"argon2i", kArgon2iHash + "\n", "не является хешем"},
-        {"hash-part-missing", withoutHashPart + "\n", "не является хешем"},
-        {"nul-after-hash", teacherHash_ + std::string(1, '\0') + "x\n", "не является хешем"},
-        {"huge", std::string(100000, 'a'), "слишком велик"},
+        {"empty",             "",                                        "файл пуст"},
+        {"only-blanks",       " \t\r\n",                                 "файл пуст"},
+        {"plain-password",    "9264\n",                                  "не является хешем пароля Argon2id"},
+        {"two-hashes",        h + "\n" + h + "\n",                       "одна строка"},
+        {"blank-line-after",  h + "\n\n",                                "одна строка"},
+        {"blank-line-before", "\n" + h + "\n",                           "одна строка"},
+        {"cr-inside",         h.substr(0, 50) + "\r" + h.substr(50),     "одна строка"},
+        {"crlf-twice",        h + "\r\n\r\n",                            "одна строка"},
+        {"cut-to-90",         h.substr(0, 90) + "\n",                    "обрезан"},
+        {"cut-to-60",         h.substr(0, 60) + "\n",                    "обрезан"},
+        {"cut-to-31",         h.substr(0, 31) + "\n",                    "обрезан"},
+        {"cut-to-9",          h.substr(0, 9) + "\n",                     "не является хешем"},
+        {"last-char-cut",     h.substr(0, h.size() - 1),                 "обрезан"},
+        {"hash-part-missing", h.substr(0, h.rfind('$')) + "\n",          "обрезан"},
+        {"p=2",               Replaced(h, ",p=1$", ",p=2$"),             "p=2, а нужен p=1"},
+        {"v=16",              Replaced(h, "v=19", "v=16"),               "v=16, а нужна v=19"},
+        {"no-version",        Replaced(h, "v=19$", ""),                  "обрезан"},
+        {"argon2i",           kArgon2iHash + "\n",                       "не является хешем"},
+        {"m-too-small",       Replaced(h, "m=65536", "m=65535"),         "m=65535 вне пределов"},
+        {"m-1GiB",            Replaced(h, "m=65536", "m=1048576"),       "m=1048576 вне пределов"},
+        {"m-leading-zero",    Replaced(h, "m=65536", "m=065536"),        "обрезан"},
+        {"m-huge-number",     Replaced(h, "m=65536", "m=99999999999999999999"), "обрезан"},
+        {"t=0",               Replaced(h, ",t=2", ",t=0"),               "t=0 вне пределов"},
+        {"t=11",              Replaced(h, ",t=2", ",t=11"),              "t=11 вне пределов"},
+        {"t=200",             Replaced(h, ",t=2", ",t=200"),             "t=200 вне пределов"},
+        {"m-and-t-too-slow",  kTooSlow + "\n",                           "слишком долго"},
+        {"extra-parameter",   Replaced(h, ",p=1$", ",p=1,k=5$"),         "обрезан"},
+        {"missing-parameter", Replaced(h, ",t=2", ""),                   "обрезан"},
+        {"extra-field",       h + "$AAAA\n",                             "обрезан"},
+        {"salt-not-base64",   Replaced(h, salt, "!" + salt.substr(1)),  "обрезан"},
+        {"salt-too-short",    Replaced(h, salt, salt.substr(4)),         "обрезан"},
+        {"salt-padded",       Replaced(h, salt, salt + "=="),            "обрезан"},
+        {"hash-not-base64",   h.substr(0, h.size() - 2) + "*A",          "обрезан"},
+        {"nul-after-hash",    h + std::string(1, '\0') + "x\n",          "не является хешем"},
+        {"huge",              std::string(100000, 'a'),                  "слишком велик"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         dir_.Write(c.name, c.content);
         const PasswordSetting setting = PasswordSetting::Load(Path(c.name));
         const std::string& problem = setting.Problem();
         EXPECT_NE(problem.find(Ansi("«") + Path(c.name) + Ansi("»")), std::string::npos) << c.name;
-        EXPECT_NE(problem.find(Ansi(c.reason)), std::string::npos) << c.name << ": " << problem;
+        EXPECT_NE(problem.find(Ansi(c.reason)), std::string::npos)
+            << c.name << ": " << vcl::FromAnsi(problem).toStdString();
         EXPECT_NE(problem.find(Ansi("по умолчанию")), std::string::npos) << c.name;
+        EXPECT_FALSE(setting.Own()) << c.name;
         EXPECT_TRUE(setting.Matches("9264")) << c.name;
     }
 }
@@ -359,6 +422,8 @@ TEST_F(SecretTest, ToolWrongCommandLine) {
         {Args({"--file", file, "extra"}), "Неизвестный параметр «extra»"},
         {Args({"--stdin", "--file"}), "После --file нужно имя файла"},
         {Args({"--file=", "--stdin"}), "не может быть пустым"},
+        {Args({"--file", file, "--file", file}), "указан дважды"},
+        {Args({"--check", "--stdin", "--file", file}), "вместе не применяются"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args, "secret\n");
@@ -368,11 +433,53 @@ TEST_F(SecretTest, ToolWrongCommandLine) {
     EXPECT_TRUE(fs::is_empty(dir_.Path()));
 }
 
-TEST_F(SecretTest, ToolHelp) {
-    const ToolRun run = RunTool(Args({"--help"}), "");
-    EXPECT_EQ(run.exitCode, 0);
-    for (const char* word : {"--file", "--stdin", "--help", "Использование"})
-        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+TEST_F(SecretTest, ToolHelpAndVersion) {
+    const ToolRun help = RunTool(Args({"--help"}), "");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* word :
+         {"--file", "--stdin", "--check", "--version", "--help", "Использование"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+
+    const ToolRun version = RunTool(Args({"--version"}), "");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "viktoriks-passwd " VIKTORIKS_VERSION "\n");
+}
+
+// --check tells whose password applies and whether the file is sound, the
+// way the program would find it, and never shows the password.
+TEST_F(SecretTest, ToolChecksTheFileWithoutShowingThePassword) {
+    const std::string& h = teacherHash_;
+    // clang-format off
+    const struct {
+        const char* name;
+        bool present;
+        std::string hash;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        {"absent",    false,   "",                                    1, "нет. Действует пароль выхода по умолчанию"},
+        {"own",       true,    h + "\n",                              0, "исправен. Действует собственный пароль"},
+        {"own-crlf",  true,    "  " + h + "\r\n",                      0, "исправен. Действует собственный пароль"},
+        {"cut-to-90", true,    h.substr(0, 90) + "\n",                1, "обрезан или искажён. Действует пароль выхода по умолчанию"},
+        {"p=2",       true,    Replaced(h, ",p=1$", ",p=2$") + "\n",  1, "p=2, а нужен p=1. Действует пароль выхода по умолчанию"},
+        {"empty",     true,    "",                                    1, "файл пуст. Действует пароль выхода по умолчанию"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        fs::create_directory(Path(c.name));
+        const std::string file = Path(std::string(c.name) + "/exit-password");
+        if (c.present) dir_.Write(std::string(c.name) + "/exit-password", c.hash);
+        const ToolRun run = RunTool(Args({"--check", "--file", file}), "");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.out << run.err;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << c.name << ": " << run.out;
+        EXPECT_NE(run.out.find(file), std::string::npos) << c.name << ": " << run.out;
+        for (const char* secret : {"9264", "Учитель 1"})
+            EXPECT_EQ((run.out + run.err).find(secret), std::string::npos) << c.name;
+        if (c.present)
+            EXPECT_EQ(ReadFile(file), c.hash) << c.name;
+        else
+            EXPECT_TRUE(fs::is_empty(Path(c.name))) << c.name;
+    }
 }
 
 // viktoriks-passwd on a terminal: a pseudo-terminal stands in for the teacher's.

@@ -4,15 +4,21 @@
 // standard input for scripts, and writes its Argon2id hash as the settings
 // file. The password is never printed. Terminal input is UTF-8; it is hashed
 // as the Windows-1251 bytes that the program's exit dialog delivers.
+// With --check it only tells whether the file is valid and whose password
+// applies, the teacher's own or the shipped one, never the password itself.
 //
-// Exit status: 0 done, 1 failed, 2 wrong command line.
+// Exit status: 0 done (--check: the teacher's own password applies),
+// 1 failed (--check: the shipped password applies), 2 wrong command line.
 
 #include "platform/errors.h"
 #include "platform/secret.h"
 #include "platform/text.h"
 
+#include <QCommandLineParser>
+#include <QFile>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <array>
 #include <cerrno>
@@ -42,19 +48,28 @@ void Print(std::FILE* stream, std::string_view utf8) {
 }
 
 void PrintUsage(std::FILE* stream) {
-    Print(stream, "Использование: viktoriks-passwd [--file ФАЙЛ] [--stdin]\n"
-                  "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
-                  "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
-                  "не хранится. Новый пароль действует со следующего запуска программы.\n"
-                  "\n"
-                  "  --file ФАЙЛ  файл пароля выхода (по умолчанию " +
-                      vcl::ExitPasswordFile() +
-                      ")\n"
-                      "  --stdin      прочитать пароль одной строкой со стандартного ввода\n"
-                      "               (так же, когда стандартный ввод не терминал)\n"
-                      "  --help       показать эту справку\n"
-                      "\n"
-                      "Сменить пароль может только администратор (обычно через sudo).\n");
+    Print(stream,
+          "Использование: viktoriks-passwd [--file ФАЙЛ] [--stdin]\n"
+          "               viktoriks-passwd --check [--file ФАЙЛ]\n"
+          "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
+          "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
+          "не хранится. Новый пароль действует со следующего запуска программы.\n"
+          "\n"
+          "  --file ФАЙЛ  файл пароля выхода (по умолчанию " +
+              vcl::ExitPasswordFile() +
+              ")\n"
+              "  --stdin      прочитать пароль одной строкой со стандартного ввода\n"
+              "               (так же, когда стандартный ввод не терминал)\n"
+              "  --check      только проверить файл: исправен ли он и чей пароль действует,\n"
+              "               собственный пароль учителя или пароль по умолчанию\n"
+              "               (сам пароль не показывается)\n"
+              "  --version    показать версию\n"
+              "  --help       показать эту справку\n"
+              "\n"
+              "Код завершения: 0 — пароль сохранён (с --check: действует собственный\n"
+              "пароль учителя), 1 — ошибка (с --check: действует пароль по умолчанию),\n"
+              "2 — неверная командная строка.\n"
+              "Сменить пароль может только администратор (обычно через sudo).\n");
 }
 
 // Terminal echo switched off for as long as the object lives, and switched
@@ -151,33 +166,82 @@ std::string AskOnTerminal() {
     return ansi;
 }
 
+// --check: what the program would find at start-up.
+int Check(const std::string& file) {
+    const vcl::PasswordSetting setting = vcl::PasswordSetting::Load(file);
+    if (!setting.Problem().empty()) {
+        Print(stdout, vcl::FromAnsi(setting.Problem()).toStdString() + ".\n");
+        return kFailed;
+    }
+    if (!setting.Own()) {
+        Print(stdout,
+              "Файла пароля выхода " + file + " нет. Действует пароль выхода по умолчанию.\n");
+        return kFailed;
+    }
+    Print(stdout, "Файл пароля выхода " + file +
+                      " исправен. Действует собственный пароль выхода учителя.\n");
+    return 0;
+}
+
+int Usage(const std::string& message) {
+    Print(stderr, message + "\n");
+    PrintUsage(stderr);
+    return kUsage;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string file = vcl::ExitPasswordFile();
-    bool fromStdin = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            PrintUsage(stdout);
-            return 0;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption fileOption("file", QString(), "file");
+    const QCommandLineOption stdinOption("stdin");
+    const QCommandLineOption checkOption("check");
+    const QCommandLineOption versionOption("version");
+    const QCommandLineOption helpOption(QStringList{"h", "help"});
+    parser.addOptions({fileOption, stdinOption, checkOption, versionOption, helpOption});
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    if (!parser.parse(arguments)) {
+        if (!parser.unknownOptionNames().isEmpty()) {
+            const QString name = parser.unknownOptionNames().first();
+            return Usage("Неизвестный параметр «" + std::string(name.size() == 1 ? "-" : "--") +
+                         name.toStdString() + "»");
         }
-        if (arg == "--stdin") {
-            fromStdin = true;
-        } else if (arg == "--file" && i + 1 < argc) {
-            file = argv[++i];
-        } else if (arg.starts_with("--file=")) {
-            file = std::string(arg.substr(7));
-        } else {
-            Print(stderr, arg == "--file" ? std::string("После --file нужно имя файла\n")
-                                          : "Неизвестный параметр «" + std::string(arg) + "»\n");
-            PrintUsage(stderr);
-            return kUsage;
-        }
+        return Usage("После --file нужно имя файла");
     }
+    if (!parser.positionalArguments().isEmpty())
+        return Usage("Неизвестный параметр «" + parser.positionalArguments().first().toStdString() +
+                     "»");
+    if (parser.isSet(helpOption)) {
+        PrintUsage(stdout);
+        return 0;
+    }
+    if (parser.isSet(versionOption)) {
+        Print(stdout, std::string("viktoriks-passwd ") + VIKTORIKS_VERSION + "\n");
+        return 0;
+    }
+    if (parser.values(fileOption).size() > 1) return Usage("Параметр --file указан дважды");
+    const std::string file = parser.isSet(fileOption)
+                                 ? QFile::encodeName(parser.value(fileOption)).toStdString()
+                                 : vcl::ExitPasswordFile();
     if (file.empty()) {
         Print(stderr, "Имя файла после --file не может быть пустым\n");
         return kUsage;
+    }
+    const bool fromStdin = parser.isSet(stdinOption);
+    if (parser.isSet(checkOption) && fromStdin)
+        return Usage("--check и --stdin вместе не применяются: проверка не читает пароль");
+
+    if (parser.isSet(checkOption)) {
+        try {
+            return Check(file);
+        } catch (const vcl::Exception& error) {
+            Print(stderr, vcl::FromAnsi(error.Message()).toStdString() + "\n");
+            return kFailed;
+        }
     }
 
     try {

@@ -3,10 +3,27 @@
 #include "Unit1.h"
 #include "platform/jpeg.h"
 
+#include <algorithm>
+#include <string>
+
 using namespace vcl;
 
 TForm2* Form2 = nullptr;
 PasswordSetting ExitPassword = PasswordSetting::Default();
+
+namespace {
+
+const char* const kPrompt = "Введите пароль на право выхода";
+
+// Free attempts before the waits begin, and the longest wait.
+constexpr int kFreeAttempts = 3;
+constexpr int kLongestWait = 30;
+
+void ShowWait(int seconds) {
+    Form2->Label1->SetCaption(Ansi("Подождите ") + std::to_string(seconds) + Ansi(" с"));
+}
+
+} // namespace
 
 TForm2::TForm2() {
     setObjectName("Form2");
@@ -27,7 +44,7 @@ TForm2::TForm2() {
     Label1->move(6, 2);
     Label1->SetFont(font);
     Label1->SetAutoSize(true);
-    Label1->SetCaption(Ansi("Введите пароль на право выхода"));
+    Label1->SetCaption(Ansi(kPrompt));
 
     SpeedButton1 = new TSpeedButton(this);
     SpeedButton1->setObjectName("SpeedButton1");
@@ -47,15 +64,41 @@ TForm2::TForm2() {
     MaskEdit1->SetFont(font);
     SetActiveControl(MaskEdit1);
 
+    WaitTimer = new TTimer;
+    WaitTimer->setParent(this);
+    WaitTimer->setObjectName("WaitTimer");
+    WaitTimer->SetInterval(1000);
+    WaitTimer->OnTimer = [this](TObject* s) { WaitTimerTimer(s); };
+
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
     SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
     MaskEdit1->OnKeyPress = [this](TObject* s, char& key) { MaskEdit1KeyPress(s, key); };
     OnClose = [this](TCloseAction& action) { FormClose(this, action); };
 }
 
+void TForm2::StartWait() {
+    if (WrongAttempts < kFreeAttempts) return;
+    const int doublings = std::min(WrongAttempts - kFreeAttempts, 5); // 2^5 > the longest wait
+    WaitSeconds = std::min(1 << doublings, kLongestWait);
+    ShowWait(WaitSeconds);
+    WaitTimer->SetEnabled(true);
+}
+
+void TForm2::WaitTimerTimer(TObject*) {
+    if (--WaitSeconds > 0) return ShowWait(WaitSeconds);
+    WaitTimer->SetEnabled(false);
+    Label1->SetCaption(Ansi(kPrompt));
+}
+
 void CheckPassword() {
+    if (Form2->WaitSeconds > 0) return;
     const AnsiString typed = Form2->MaskEdit1->Text();
-    if (!ExitPassword.Matches(typed)) return;
+    if (!ExitPassword.Matches(typed)) {
+        ++Form2->WrongAttempts;
+        Form2->StartWait();
+        return;
+    }
+    Form2->WrongAttempts = 0;
     Form1->ExitAllowed = true;
     Form1->Close();
     Form2->Close();

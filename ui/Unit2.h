@@ -16,6 +16,18 @@ public:
     vcl::TSpeedButton* SpeedButton2; // "Отмена"
     vcl::TMaskEdit* MaskEdit1;       // the password, shown as "*"
 
+    // Guessing is slowed down: after three wrong passwords in a row each
+    // further check waits 1, 2, 4 … at most 30 seconds, counted from the last
+    // wrong one. The count lives as long as the dialog, which is only hidden,
+    // never destroyed: cancelling does not reset it, a restart of the program
+    // does.
+    vcl::TTimer* WaitTimer; // counts the wait down, one tick a second
+    int WrongAttempts = 0;  // wrong passwords in a row
+    int WaitSeconds = 0;    // whole seconds left to wait; 0: checks run
+    void WaitTimerTimer(vcl::TObject* Sender);
+    // Starts the wait that follows a wrong password, if one is due.
+    void StartWait();
+
     void SpeedButton1Click(vcl::TObject* Sender);
     void SpeedButton2Click(vcl::TObject* Sender);
     void FormClose(vcl::TObject* Sender, vcl::TCloseAction& Action);
@@ -28,5 +40,5 @@ extern TForm2* Form2;
 extern vcl::PasswordSetting ExitPassword;
 
 // Compares the edit's text with the exit password; on a match the program
-// ends.
+// ends. While a wait runs it checks nothing.
 void CheckPassword();

@@ -21,7 +21,7 @@ write_bank "$QUIZ/Tests.dat" <<'EOF'
 
 EOF
 
-settings="$TMP/exit-password"   # absent: the shipped password applies
+settings=$(settings_file)   # absent: the shipped password applies
 password=9264
 if [ $# -ge 3 ]; then
     password=Uchitel-7
@@ -30,7 +30,7 @@ if [ $# -ge 3 ]; then
     grep -q "$password" "$settings" && fail "the settings file holds the password itself"
     step "exit password set with viktoriks-passwd"
 fi
-start_program VIKTORIKS_TEST_SETTINGS_FILE="$settings"
+start_program
 
 wait_for 10 on_top "$MAIN" || fail "the main window is not on top"
 wait_for 10 focused_is "$MAIN" || fail "the main window has no keyboard focus"
@@ -73,6 +73,7 @@ step "the 'Выход ' button"
 wait_for 10 clock_shows "$MAIN" 00:01 || fail "the clock does not run: '$(caption "$MAIN")'"
 xdotool mousemove --window "$MAIN" "${EXIT_BUTTON[@]}" click 1
 dialog_up "the button"
+remember_prompt || fail "no screenshot of the dialog"
 not_on_top "$MAIN" || problem "the main window stays on top beside the dialog"
 
 step "the dialog is centred over the main window the first time"
@@ -130,6 +131,8 @@ back_to_quiz "Отмена after wmctrl -c"
 step "the right password ends the program"
 xdotool key Escape
 dialog_up "Esc"
+# The third wrong password in a row (after Alt+F4) made the next check wait.
+wait_for 5 prompt_shown || fail "the dialog does not show its prompt again"
 type_password "$password"
 xdotool key Return
 expect_exit 1

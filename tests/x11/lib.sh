@@ -195,15 +195,65 @@ quiz_folder() {
     done
 }
 
+# The program under test is the one that ships, and it reads its exit
+# password from the system path fixed at build time. Each start gives it a
+# private view of that path: in a mount namespace of its own (unshare -m as
+# root, unshare -rm as a plain user) a folder of the test is bound over the
+# system folder, which is first made inside the namespace when the machine
+# has none (a private overlay over its parent). The machine's own setting is
+# neither read nor touched.
+SYSTEM_SETTINGS_FILE=${VIKTORIKS_X11_SETTINGS_FILE:-/etc/viktoriks/exit-password}
+
+# settings_file: the file the program sees as its setting; absent unless the
+# test writes it (then the shipped password applies).
+settings_file() { echo "$TMP/settings/${SYSTEM_SETTINGS_FILE##*/}"; }
+
+# In the namespace: PARENT FOLDER SETTINGS SCRATCH PROGRAM.
+# shellcheck disable=SC2016 # expanded by the inner shell
+PRIVATE_SETTINGS='set -e
+parent=$1 folder=$2 settings=$3 scratch=$4
+shift 4
+if [ ! -d "$folder" ]; then
+    mount -t tmpfs viktoriks-test "$scratch"
+    mkdir "$scratch/upper" "$scratch/work"
+    mount -t overlay viktoriks-test -o "lowerdir=$parent,upperdir=$scratch/upper,workdir=$scratch/work" "$parent"
+    mkdir "$folder"
+fi
+mount --bind "$settings" "$folder"
+exec "$@"'
+
 # start_program [VAR=value...]: the program in the quiz folder, its main
 # window found and shown. Sets PROGRAM_PID and MAIN.
 start_program() {
-    (cd "$QUIZ" && exec env "$@" "$PROGRAM") >"$TMP/program.log" 2>&1 &
+    require_tools unshare mount
+    local folder=${SYSTEM_SETTINGS_FILE%/*} parent
+    parent=${folder%/*}
+    [ -n "$parent" ] || parent=/
+    mkdir -p "$TMP/settings" "$TMP/scratch"
+    local namespace=(unshare -m)
+    [ "$(id -u)" -eq 0 ] || namespace=(unshare -r -m)
+    # Every step execs the next: PROGRAM_PID is the program's own process.
+    (cd "$QUIZ" && exec env "$@" "${namespace[@]}" sh -c "$PRIVATE_SETTINGS" sh \
+        "$parent" "$folder" "$TMP/settings" "$TMP/scratch" "$PROGRAM") >"$TMP/program.log" 2>&1 &
     PROGRAM_PID=$!
     PIDS+=("$PROGRAM_PID")
     wait_for 30 find_main_window || fail "the main window did not appear"
     wait_for 20 is_viewable "$MAIN" || fail "the main window was not mapped"
     step "program pid $PROGRAM_PID, main window $MAIN"
+}
+
+# The exit dialog's prompt line, "Введите пароль на право выхода", gives way
+# to the seconds left while a wait slows guessing down. remember_prompt keeps
+# how the shown dialog looks with its prompt; prompt_shown tells whether it
+# shows the prompt now.
+remember_prompt() {
+    local dialog
+    dialog=$(dialog_window) && shot "$dialog" "$TMP/prompt.png"
+}
+prompt_shown() {
+    local dialog
+    dialog=$(dialog_window) && shot "$dialog" "$TMP/prompt-now.png" || return 1
+    [ "$(differing_pixels "$TMP/prompt-now.png" 0 0 213 20 "$TMP/prompt.png" 0 0)" -le 3 ]
 }
 
 find_main_window() {
