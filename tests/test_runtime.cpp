@@ -320,7 +320,7 @@ TEST(ReadingRules, ReadIntegerRaisesInvalidNumericInput) {
 
 TEST(ReadingRules, LongLinesAcrossBlocksAreReadWhole) {
     // Lines far longer than a read block, and a CR LF split between two blocks.
-    const std::string big(3 * 1024 * 1024 + 17, '\xE9');
+    const std::string big(vcl::MaxLineLength, '\xE9');
     const std::string edge(64 * 1024 - 1, 'e');
     TempDir dir;
     TextFile f;
