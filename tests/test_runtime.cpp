@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "tempdir.h"
+#include "unprivileged.h"
 
 #include <cerrno>
 #include <climits>
@@ -393,7 +394,7 @@ TEST(ErrorCodes, Opening) {
 }
 
 TEST(ErrorCodes, UnreadableFileIsAccessDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    if (RerunAsUnprivilegedUser()) return;
     TempDir dir;
     const std::string name = dir.Write("secret.dat", "1\r\n");
     ASSERT_EQ(::chmod(name.c_str(), 0), 0);
