@@ -42,12 +42,19 @@ void silent(j_common_ptr) {}
 }
 
 // A progressive file may hold any number of scans, each of which costs a pass
-// over the whole picture; beyond this many the file is refused.
+// over the whole picture. Up to MaxScans are taken for a picture of up to
+// ScanSharePixels; a larger picture may have proportionally fewer, so that a
+// picture at the pixel bound still has 31, more than any ordinary encoder
+// writes (libjpeg's own progressive files have 10 at most).
 constexpr int MaxScans = 500;
+constexpr std::uint64_t ScanSharePixels = std::uint64_t{1} << 20;
 
 void watchScans(j_common_ptr common) {
     auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
-    if (cinfo->input_scan_number > MaxScans) ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
+    const auto scans = static_cast<std::uint64_t>(cinfo->input_scan_number);
+    const std::uint64_t pixels = std::uint64_t{cinfo->image_width} * cinfo->image_height;
+    if (scans > MaxScans || scans * pixels > MaxScans * ScanSharePixels)
+        ERREXIT(cinfo, JERR_IMAGE_TOO_BIG);
 }
 
 // Reads the picture from an open file in blocks, so that a large file is

@@ -1,6 +1,6 @@
 // Hostile input on the window: a picture whose header claims more pixels than
 // the program decodes, or a progressive file of endless scans, is refused
-// before anything its size is allocated; a bank with an over-long line is
+// before it costs its memory and time; a bank with an over-long line is
 // refused at start-up with the line named.
 #include "window_fixture.h"
 
@@ -83,7 +83,8 @@ std::string Report(int code) {
 struct BoundCase {
     const char* name;
     std::string (*bytes)();
-    int error; // 0: decodes
+    int error;          // 0: decodes
+    QSize size{16, 16}; // then its size
 };
 
 void PrintTo(const BoundCase& c, std::ostream* os) {
@@ -99,6 +100,9 @@ const BoundCase boundCases[] = {
     {"ClaimsTheBound",      [] { return Claiming(4096, 4096); },   JWRN_HIT_MARKER},
     {"Progressive500Scans", [] { return GreyJpeg(16, 16, 500); },  0},
     {"Progressive501Scans", [] { return GreyJpeg(16, 16, 501); },  JERR_IMAGE_TOO_BIG},
+    // A picture of 2 MiB pixels may have half the scans.
+    {"LargeAtItsScanShare", [] { return GreyJpeg(2048, 1024, 250); }, 0, {2048, 1024}},
+    {"LargeOverItsShare",   [] { return GreyJpeg(2048, 1024, 251); }, JERR_IMAGE_TOO_BIG},
 };
 // clang-format on
 
@@ -111,7 +115,7 @@ TEST_P(PictureBound, DecodesOrIsRefusedWithTheLibrarysNumber) {
     try {
         const QImage image =
             vcl::DecodeJpeg(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        EXPECT_EQ(image.size(), QSize(16, 16));
+        EXPECT_EQ(image.size(), c.size);
     } catch (const vcl::EPictureError& e) {
         report = e.Message();
     }
