@@ -131,7 +131,7 @@ void TextFile::takeLine(std::string* text) {
             cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : left;
         // Refused before anything of the piece is stored, so that an endless
         // line costs no more memory than the bound.
-        if (len > MaxLineLength - column_) refuseLongLine();
+        if (column_ + len > MaxLineLength) refuseLongLine();
         if (text) text->append(begin, len);
         pos_ += len;
         column_ += len;
