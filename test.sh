@@ -3,6 +3,7 @@
 # normal build and once in a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 #   VIKTORIKS_SANITIZE=0 ./test.sh   skips the sanitizer build
+#   VIKTORIKS_FUZZ_SECONDS=N ./test.sh   runs each fuzz target N s (default 60; 0 skips)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$ROOT/scripts/common.sh"
@@ -25,4 +26,9 @@ if [ "${VIKTORIKS_SANITIZE:-1}" != 0 ]; then
   export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --test-dir "$ROOT/build-asan" --output-on-failure --parallel "$jobs"
+fi
+
+# Every fuzz target on its corpus (tests/fuzz/run.sh).
+if [ "${VIKTORIKS_FUZZ_SECONDS:-60}" != 0 ]; then
+  "$ROOT/tests/fuzz/run.sh"
 fi

@@ -1,6 +1,6 @@
 # Reading a large question bank: time should grow linearly with the file size.
 add_executable(bench_loader bench_loader.cpp)
-target_link_libraries(bench_loader PRIVATE vk_bank benchmark::benchmark_main)
+target_link_libraries(bench_loader PRIVATE vk_bank benchmark::benchmark)
 
 # One check of the exit password, shipped and largest accepted parameters.
 add_executable(bench_secret bench_secret.cpp)

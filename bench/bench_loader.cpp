@@ -1,15 +1,21 @@
-// ReadTests on generated banks of 99 questions with ever longer lines, and on
-// one question with a single very long line: the time per byte should stay
-// flat as the file grows (apart from the step where the texts stop fitting in
-// the processor's caches).
+// ReadTests on generated banks that double in size: 99 questions with ever
+// longer lines, and one question whose text is a single line growing up to the
+// reader's 1 MiB bound. Reading should stay linear: each doubling of the file
+// should at most double the time. After the usual table, the program prints
+// for each case the time per byte of every size as a ratio to the smallest
+// size of the same case (the floor, measured in the same run), and the ratio
+// of each size's time to the time of half that size.
 
 #include "quiz/bank.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,7 +46,7 @@ std::string manyLongLines(std::size_t lineLength) {
 }
 
 // One question whose text is a single line of lineLength bytes.
-std::string oneHugeLine(std::size_t lineLength) {
+std::string oneLongLine(std::size_t lineLength) {
     return "1\r\n" + std::string(lineLength, 'a') + "\r\n2\r\nx\r\ny\r\n\r\n";
 }
 
@@ -53,17 +59,71 @@ void run(benchmark::State& state, const std::string& content) {
         benchmark::DoNotOptimize(bank.Tests[1].Question.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
-    state.SetComplexityN(static_cast<std::int64_t>(file.bytes));
+    state.counters["file_bytes"] = static_cast<double>(file.bytes);
 }
 
 void BM_ManyLongLines(benchmark::State& state) {
     run(state, manyLongLines(static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_ManyLongLines)->RangeMultiplier(4)->Range(256, 16 << 10)->Complexity(benchmark::oN);
+BENCHMARK(BM_ManyLongLines)->RangeMultiplier(2)->Range(256, 8 << 10);
 
-void BM_OneHugeLine(benchmark::State& state) {
-    run(state, oneHugeLine(static_cast<std::size_t>(state.range(0))));
+// Up to the longest line the reader takes.
+void BM_OneLongLine(benchmark::State& state) {
+    run(state, oneLongLine(static_cast<std::size_t>(state.range(0))));
 }
-BENCHMARK(BM_OneHugeLine)->RangeMultiplier(4)->Range(64 << 10, 64 << 20)->Complexity(benchmark::oN);
+BENCHMARK(BM_OneLongLine)->RangeMultiplier(2)->Range(32 << 10, vcl::MaxLineLength);
+
+// Collects the median time of every size (or the single run's time) per case.
+class Ratios : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string name = r.run_name.function_name;
+            const auto bytes = r.counters.find("file_bytes");
+            if (bytes == r.counters.end()) continue;
+            Point& p = cases_[name][static_cast<long>(bytes->second.value)];
+            if (median || !p.median) p = {r.GetAdjustedRealTime(), median};
+        }
+    }
+
+    void Print() const {
+        for (const auto& [name, sizes] : cases_) {
+            std::printf("\n%s: time per byte against the smallest file, time against half the "
+                        "file\n",
+                        name.c_str());
+            const auto floor = sizes.begin();
+            double previous = 0;
+            for (const auto& [bytes, point] : sizes) {
+                const double perByte = point.time / static_cast<double>(bytes);
+                const double floorPerByte = floor->second.time / static_cast<double>(floor->first);
+                std::printf("  %10ld bytes  %6.2f x floor per byte", bytes, perByte / floorPerByte);
+                if (previous > 0) std::printf("  %5.2f x half", point.time / previous);
+                std::printf("\n");
+                previous = point.time;
+            }
+        }
+    }
+
+private:
+    struct Point {
+        double time = 0;
+        bool median = false;
+    };
+    std::map<std::string, std::map<long, Point>> cases_;
+};
 
 } // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Ratios reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.Print();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,7 +5,10 @@
 #include <QString>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace vcl {
 
@@ -84,6 +87,75 @@ int IoCodeFromErrno(int err) {
     default:
         return err;
     }
+}
+
+ReadFile::~ReadFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ReadFile::ReadFile(ReadFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), err_(other.err_), regular_(other.regular_) {}
+
+ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        err_ = other.err_;
+        regular_ = other.regular_;
+    }
+    return *this;
+}
+
+int ReadFile::Release() {
+    return std::exchange(fd_, -1);
+}
+
+long ReadFile::Read(void* data, std::size_t size) {
+    ssize_t got;
+    do
+        got = ::read(fd_, data, size);
+    while (got < 0 && errno == EINTR);
+    return static_cast<long>(got);
+}
+
+int ReadFile::ReadAll(std::string& out, std::size_t limit) {
+    char block[64 * 1024];
+    while (out.size() <= limit) {
+        const long got = Read(block, sizeof block);
+        if (got < 0) return errno;
+        if (got == 0) break;
+        out.append(block, static_cast<std::size_t>(got));
+    }
+    return 0;
+}
+
+ReadFile OpenForReading(const std::string& path) {
+    ReadFile file;
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        file.err_ = errno;
+        return file;
+    }
+    struct stat st {};
+    int flags = -1;
+    if (::fstat(fd, &st) != 0) {
+        file.err_ = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        file.err_ = EISDIR;
+    } else if (!S_ISREG(st.st_mode)) {
+        file.regular_ = false;
+    } else if ((flags = ::fcntl(fd, F_GETFL)) < 0 ||
+               ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        file.err_ = errno;
+    } else {
+        file.fd_ = fd;
+        return file;
+    }
+    ::close(fd);
+    return file;
 }
 
 } // namespace vcl

@@ -1,6 +1,7 @@
 // File names of the program: fixed names relative to the current directory.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vcl {
@@ -14,5 +15,47 @@ std::string ResolveFileName(const std::string& name);
 
 // Maps an errno value of a failed open or read onto the run-time error code.
 int IoCodeFromErrno(int err);
+
+// A file opened for reading by OpenForReading. The descriptor is closed with
+// the object unless Release() took it over.
+class ReadFile {
+public:
+    ReadFile() = default;
+    ~ReadFile();
+    ReadFile(ReadFile&& other) noexcept;
+    ReadFile& operator=(ReadFile&& other) noexcept;
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    // Why the open failed: the errno of the failing call, EISDIR for a
+    // folder; 0 when open or when the name is not a regular file.
+    int Error() const { return err_; }
+    // False for a FIFO, a device or a socket of that name (nothing is open).
+    bool IsRegular() const { return regular_; }
+    // The descriptor, which the caller now closes.
+    int Release();
+
+    // Up to size bytes into data, retrying an interrupted read; 0 at the end
+    // of the file, -1 with errno on failure.
+    long Read(void* data, std::size_t size);
+    // Appends the rest of the file to out, but stops once out holds more than
+    // limit bytes (so an oversized file is recognised without reading it
+    // all). Returns 0 or the errno of the failing read.
+    int ReadAll(std::string& out, std::size_t limit);
+
+private:
+    friend ReadFile OpenForReading(const std::string& path);
+    int fd_ = -1;
+    int err_ = 0;
+    bool regular_ = true;
+};
+
+// Opens an existing file for reading. The open does not block, so that a
+// FIFO or a device put in the file's place cannot hang the program; only a
+// regular file is kept open, and it then reads with blocking as usual.
+// Interrupted calls are retried.
+ReadFile OpenForReading(const std::string& path);
 
 } // namespace vcl

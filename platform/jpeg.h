@@ -3,9 +3,19 @@
 
 #include <QImage>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vcl {
+
+// The largest picture decoded, in pixels (4096 x 4096). A larger one, and a
+// progressive file of more than 500 scans (fewer for a picture of more than
+// 1 MiB pixels: 500 x 2^20 scan pixels in all), is refused with
+// "JPEG error #%d" and libjpeg's number for a too large image
+// (JERR_IMAGE_TOO_BIG), before it costs its memory and time: an ordinary
+// picture of the program is far smaller, and a damaged header must not cost
+// gigabytes and minutes.
+inline constexpr std::uint64_t MaxJpegPixels = std::uint64_t{16} << 20;
 
 // Decodes a complete JPEG image held in memory. A damaged or unreadable image
 // raises EPictureError "JPEG error #%d" with libjpeg's message number. Corrupt

@@ -1,6 +1,7 @@
 #include "platform/secret.h"
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 #include <QByteArray>
@@ -98,36 +99,10 @@ struct ReadResult {
 
 ReadResult ReadSmallFile(const std::string& path, std::size_t limit) {
     ReadResult result;
-    // Non-blocking, so that a FIFO put in the file's place cannot stall start-up.
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
-        result.err = errno;
-        return result;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        result.err = errno;
-        return result;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        result.err = EISDIR;
-        return result;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        result.regular = false;
-        return result;
-    }
-    char buffer[512];
-    while (result.bytes.size() <= limit) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            result.err = errno;
-            return result;
-        }
-        if (n == 0) break;
-        result.bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    ReadFile file = OpenForReading(path);
+    result.regular = file.IsRegular();
+    result.err = file.Error();
+    if (file.IsOpen()) result.err = file.ReadAll(result.bytes, limit);
     return result;
 }
 

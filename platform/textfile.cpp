@@ -3,12 +3,12 @@
 #include "errors.h"
 #include "files.h"
 #include "sysutils.h"
+#include "text.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vcl {
@@ -62,27 +62,13 @@ void TextFile::Reset() {
     eof_ = false;
     line_ = 1;
     lastLine_ = 0;
+    column_ = 0;
 
-    const std::string path = ResolveFileName(name_);
-    int fd;
-    // Opened without blocking, so that a pipe or a device of that name cannot
-    // hang the program; only a regular file is read.
-    do
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0) raiseErrno(errno);
-    try {
-        struct stat st;
-        if (::fstat(fd, &st) != 0) raiseErrno(errno);
-        if (!S_ISREG(st.st_mode)) throw EInOutError(ioAccessDenied);
-        const int flags = ::fcntl(fd, F_GETFL);
-        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) raiseErrno(errno);
-        lockForReading(fd);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    fd_ = fd;
+    ReadFile file = OpenForReading(ResolveFileName(name_));
+    if (!file.IsOpen())
+        throw EInOutError(file.IsRegular() ? IoCodeFromErrno(file.Error()) : ioAccessDenied);
+    lockForReading(file.Fd());
+    fd_ = file.Release();
 }
 
 void TextFile::Close() {
@@ -131,21 +117,28 @@ int TextFile::peek() {
     return static_cast<unsigned char>(buffer_[pos_]);
 }
 
+void TextFile::refuseLongLine() const {
+    throw ELineTooLong(Ansi("Строка ") + std::to_string(line_) + Ansi(" файла длиннее 1 МБ"));
+}
+
 void TextFile::takeLine(std::string* text) {
     lastLine_ = line_;
     while (peek() >= 0) {
         const char* begin = buffer_.data() + pos_;
         const std::size_t left = buffer_.size() - pos_;
         const void* cr = std::memchr(begin, CR, left);
-        if (!cr) {
-            if (text) text->append(begin, left);
-            pos_ = buffer_.size();
-            continue;
-        }
-        const std::size_t len = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+        const std::size_t len =
+            cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : left;
+        // Refused before anything of the piece is stored, so that an endless
+        // line costs no more memory than the bound.
+        if (column_ + len > MaxLineLength) refuseLongLine();
         if (text) text->append(begin, len);
-        pos_ += len + 1;
+        pos_ += len;
+        column_ += len;
+        if (!cr) continue;
+        ++pos_;
         ++line_;
+        column_ = 0;
         if (peek() == LF) ++pos_;
         return;
     }
@@ -166,9 +159,19 @@ void TextFile::SkipLine() {
 std::optional<std::int32_t> TextFile::TryReadInteger() {
     requireOpen();
     int c;
+    bool afterCR = false;
     while ((c = peek()) >= 0 && c <= 32) {
-        if (c == CR) ++line_;
         ++pos_;
+        if (c == CR) {
+            ++line_;
+            column_ = 0;
+            afterCR = true;
+            continue;
+        }
+        // An LF right after a CR belongs to the line end.
+        if (c != LF || !afterCR) ++column_;
+        afterCR = false;
+        if (column_ > MaxLineLength) refuseLongLine();
     }
     lastLine_ = line_;
     std::string run;
@@ -176,6 +179,8 @@ std::optional<std::int32_t> TextFile::TryReadInteger() {
         run += static_cast<char>(c);
         ++pos_;
     }
+    column_ += run.size();
+    if (column_ > MaxLineLength) refuseLongLine();
     if (run.empty()) return 0;
     return TryStrToInt(run);
 }

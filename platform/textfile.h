@@ -14,14 +14,31 @@
 //    the next byte 0..32 or the end of the file (at most 32 bytes) and converts
 //    it by the integer syntax of StrToInt; an empty run gives 0, an invalid one
 //    raises error 106. The rest of the line is not skipped.
+//  - A line may be up to MaxLineLength bytes long, its line end not counted.
+//    Reading or skipping a longer one raises ELineTooLong as soon as the
+//    bound is passed, so that no more than the bound is ever held.
 //  - A failing read of the system raises the error code of the failure.
 #pragma once
 
+#include "errors.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace vcl {
+
+// The longest line the reader takes: 1 MiB. No text of a question or an
+// answer can be shown at anything near that length.
+inline constexpr std::size_t MaxLineLength = std::size_t{1} << 20;
+
+// A line longer than MaxLineLength: "Строка N файла длиннее 1 МБ", N being the
+// 1-based number of the line.
+class ELineTooLong : public Exception {
+public:
+    using Exception::Exception;
+};
 
 class TextFile {
 public:
@@ -67,6 +84,7 @@ private:
     // Consumes the rest of the line and its line end, appending the text to
     // *text unless it is null.
     void takeLine(std::string* text);
+    [[noreturn]] void refuseLongLine() const;
 
     std::string name_;
     int fd_ = -1;
@@ -75,6 +93,7 @@ private:
     std::size_t pos_ = 0;
     long line_ = 1;
     long lastLine_ = 0;
+    std::size_t column_ = 0; // bytes of the current line read so far
 };
 
 } // namespace vcl

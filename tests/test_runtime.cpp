@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "tempdir.h"
+#include "unprivileged.h"
 
 #include <cerrno>
 #include <climits>
@@ -314,7 +315,7 @@ TEST(ReadingRules, ReadIntegerRaisesInvalidNumericInput) {
 
 TEST(ReadingRules, LongLinesAcrossBlocksAreReadWhole) {
     // Lines far longer than a read block, and a CR LF split between two blocks.
-    const std::string big(3 * 1024 * 1024 + 17, '\xE9');
+    const std::string big(vcl::MaxLineLength, '\xE9');
     const std::string edge(64 * 1024 - 1, 'e');
     TempDir dir;
     TextFile f;
@@ -387,7 +388,7 @@ TEST(ErrorCodes, Opening) {
 }
 
 TEST(ErrorCodes, UnreadableFileIsAccessDenied) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    if (RerunAsUnprivilegedUser()) return;
     TempDir dir;
     const std::string name = dir.Write("secret.dat", "1\r\n");
     ASSERT_EQ(::chmod(name.c_str(), 0), 0);

@@ -5,6 +5,7 @@
 #include "platform/secret.h"
 #include "platform/text.h"
 #include "tempdir.h"
+#include "unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,6 @@ namespace {
 // An Argon2i (not Argon2id) hash string of "9264".
 const std::string kArgon2iHash = "$argon2i$v=19$m=65536,t=4,p=1$8HwoYXEtDAJW8x87za0J2A$"
                                  "UTglLHaDuUdSzvsUi1sbwTpnAo1XdH+eA0XIylNFnrY";
-
-bool RunningAsRoot() {
-    return ::geteuid() == 0;
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -239,7 +236,7 @@ TEST_F(SecretTest, UnreadablePlaceGivesShippedPasswordAndSaysWhy) {
 }
 
 TEST_F(SecretTest, FileWithoutReadRightGivesShippedPasswordAndSaysWhy) {
-    if (RunningAsRoot()) GTEST_SKIP() << "permissions deny nothing to root";
+    if (RerunAsUnprivilegedUser()) return;
     dir_.Write("exit-password", teacherHash_ + "\n");
     ASSERT_EQ(::chmod(Path("exit-password").c_str(), 0), 0);
     const PasswordSetting setting = PasswordSetting::Load(Path("exit-password"));
@@ -287,7 +284,7 @@ TEST_F(SecretTest, WriteNeedsAnExistingParentFolder) {
 }
 
 TEST_F(SecretTest, WriteIsRefusedWithoutTheRight) {
-    if (RunningAsRoot()) GTEST_SKIP() << "permissions deny nothing to root";
+    if (RerunAsUnprivilegedUser()) return;
     fs::create_directory(Path("locked"));
     dir_.Write("locked/exit-password", "old\n");
     fs::create_directory(Path("locked-parent"));
@@ -400,7 +397,7 @@ TEST_F(SecretTest, ToolRefusesPasswordsTheDialogCannotTake) {
 }
 
 TEST_F(SecretTest, ToolRefusesWithoutTheRight) {
-    if (RunningAsRoot()) GTEST_SKIP() << "permissions deny nothing to root";
+    if (RerunAsUnprivilegedUser()) return;
     fs::create_directory(Path("locked"));
     ASSERT_EQ(::chmod(Path("locked").c_str(), 0555), 0);
     const ToolRun run =
