@@ -16,7 +16,7 @@ if(NOT VIKTORIKS_CORE_ONLY)
     set(soak_rss_check 0)
   endif()
   add_test(NAME soak_short
-    COMMAND bash ${PROJECT_SOURCE_DIR}/bench/soak.sh $<TARGET_FILE:viktoriks-testbuild>
+    COMMAND bash ${PROJECT_SOURCE_DIR}/bench/soak.sh $<TARGET_FILE:viktoriks>
             ${PROJECT_SOURCE_DIR}/examples/demo 500 10)
   set_tests_properties(soak_short PROPERTIES
     TIMEOUT 300

@@ -107,20 +107,19 @@ TEST(LineBound, RefusedBankKeepsWhatWasReadBefore) {
     const std::string name =
         dir.Write("Tests.dat", crlf({"2", "Первый?", "2", "Да", "Нет", ""}) + Ansi("Второй?") +
                                    "\r\n2\r\n" + Bytes(Max + 1) + "\r\nНет\r\n\r\n");
-    ClearTests();
+    TestBank bank;
     try {
-        ReadTests(name);
+        ReadTests(bank, name);
         FAIL() << "the bank was accepted";
     } catch (const vcl::Exception& e) {
         EXPECT_EQ(vcl::FromAnsi(e.Message()).toStdString(), TooLongMessage(9));
     }
-    EXPECT_EQ(QuestionCount, 2);
-    EXPECT_EQ(Tests[1].Answer[2], Ansi("Нет"));
-    EXPECT_EQ(Tests[2].Question, Ansi("Второй?"));
-    EXPECT_EQ(Tests[2].Count, 2);
-    EXPECT_EQ(Tests[2].Answer[1], "");
-    EXPECT_TRUE(TestFile.IsOpen());
-    ClearTests();
+    EXPECT_EQ(bank.QuestionCount, 2);
+    EXPECT_EQ(bank.Tests[1].Answer[2], Ansi("Нет"));
+    EXPECT_EQ(bank.Tests[2].Question, Ansi("Второй?"));
+    EXPECT_EQ(bank.Tests[2].Count, 2);
+    EXPECT_EQ(bank.Tests[2].Answer[1], "");
+    EXPECT_TRUE(bank.TestFile.IsOpen());
 }
 
 long PeakRssKiB() {
@@ -151,16 +150,15 @@ TEST(LineBound, EndlessLineIsRefusedWithoutHoldingIt) {
         TempDir dir;
         const std::string name = dir.Write("Tests.dat", c.start);
         ASSERT_EQ(::truncate(name.c_str(), off_t{2} << 30), 0);
-        ClearTests();
+        TestBank bank;
         const long before = PeakRssKiB();
         try {
-            ReadTests(name);
+            ReadTests(bank, name);
             ADD_FAILURE() << "the bank was accepted";
         } catch (const vcl::ELineTooLong& e) {
             EXPECT_EQ(vcl::FromAnsi(e.Message()).toStdString(), TooLongMessage(c.refusedLine));
         }
         EXPECT_LT(PeakRssKiB() - before, 64 * 1024) << "KiB more at the peak";
-        ClearTests();
     }
 }
 

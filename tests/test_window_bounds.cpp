@@ -145,7 +145,7 @@ TEST_F(WindowBounds, ClaimedHugePictureAsReleasedLookIsReported) {
     Click(Form1->Image2);
 
     EXPECT_EQ(errors, std::vector<std::string>{Report(JERR_IMAGE_TOO_BIG) + "."});
-    EXPECT_EQ(QuestionNo, 3);
+    EXPECT_EQ(Quiz.QuestionNo, 3);
     EXPECT_LT(PeakRssKiB() - before, 100 * 1024) << "KiB more at the peak";
 }
 

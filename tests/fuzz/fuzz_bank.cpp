@@ -7,20 +7,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = MemoryFile(data, size);
-    ClearTests();
+    TestBank bank;
     try {
-        ReadTests(path);
-        if (QuestionCount < 1 || QuestionCount > MaxQuestions) std::abort();
-        for (int i = 1; i <= QuestionCount; ++i)
-            if (Tests[i].Count < 2 || Tests[i].Count > 4) std::abort();
+        ReadTests(bank, path);
+        if (bank.QuestionCount < 1 || bank.QuestionCount > MaxQuestions) std::abort();
+        for (int i = 1; i <= bank.QuestionCount; ++i)
+            if (bank.Tests[i].Count < 2 || bank.Tests[i].Count > 4) std::abort();
     } catch (const vcl::Exception&) {
     }
     // Nothing is read beyond the 1 MiB line bound, so no text is longer.
     for (int i = 1; i <= MaxQuestions; ++i) {
-        if (Tests[i].Question.size() > vcl::MaxLineLength) std::abort();
+        if (bank.Tests[i].Question.size() > vcl::MaxLineLength) std::abort();
         for (int k = 1; k <= 4; ++k)
-            if (Tests[i].Answer[k].size() > vcl::MaxLineLength) std::abort();
+            if (bank.Tests[i].Answer[k].size() > vcl::MaxLineLength) std::abort();
     }
-    ClearTests();
     return 0;
 }
