@@ -161,7 +161,8 @@ void printJson(const Result& r) {
     out(",\n  \"error\": " + (b.error ? JsonString(vcl::FromAnsi(*b.error)) : std::string("null")));
     std::string warnings, problems;
     for (const Problem& p : b.problems) {
-        warnings += (warnings.empty() ? "\n    " : ",\n    ") + JsonString(where(p) + p.message);
+        warnings += (warnings.empty() ? "\n    " : ",\n    ") +
+                    JsonString(where(p) + p.message + (p.hint.isEmpty() ? "" : " ") + p.hint);
         problems +=
             (problems.empty() ? "\n    " : ",\n    ") + std::string("{\"kind\": ") +
             JsonString(QString::fromLatin1(p.kind)) + ", \"line\": " + std::to_string(p.line) +
