@@ -66,21 +66,22 @@ QString where(const Problem& p) {
 QString verdict(const Result& r) {
     int errors = 0, faults = 0;
     for (const Problem& p : r.bank.problems)
-        (p.severity == Severity::Error   ? errors
-         : p.severity == Severity::Fault ? faults
-                                         : errors) += p.severity == Severity::Note ? 0 : 1;
-#ifdef VIKTORIKS_KIT_WINDOWS
-    for (const PictureCheck& p : r.pictures)
         (p.severity == Severity::Error ? errors : faults) += p.severity == Severity::Note ? 0 : 1;
+    QStringList pictures;
+#ifdef VIKTORIKS_KIT_WINDOWS
+    for (const PictureCheck& p : r.pictures) {
+        (p.severity == Severity::Error ? errors : faults) += p.severity == Severity::Note ? 0 : 1;
+        if (p.severity == Severity::Error) pictures << QString::fromLatin1(p.name);
+    }
 #endif
     if (r.bank.error)
         return u8("Итог: программа покажет ошибку «%1», и викторина не начнётся. Исправьте "
                   "банк до урока.")
             .arg(vcl::FromAnsi(vcl::ErrorReportText(*r.bank.error)));
-    if (errors)
-        return u8("Итог: викторина начнётся, но программа покажет ошибку (%1). Исправьте до "
-                  "урока.")
-            .arg(Plural(errors, "ошибка", "ошибки", "ошибок"));
+    if (!pictures.isEmpty())
+        return u8("Итог: викторина начнётся, но программа покажет ошибку: нет или не читается "
+                  "%1 (%2). Положите картинки в папку, например из examples/demo.")
+            .arg(Plural(pictures.size(), "картинка", "картинки", "картинок"), pictures.join(", "));
     if (faults)
         return u8("Итог: викторина начнётся, но ученики увидят искажённый или обрезанный текст "
                   "либо неверную картинку (%1). Исправьте до урока.")
