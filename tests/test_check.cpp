@@ -65,6 +65,15 @@ QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// A checker built without the windows checks no pictures and measures no texts.
+#ifdef VIKTORIKS_CHECK_WITHOUT_WINDOWS
+constexpr bool WithWindows = false;
+#define NEEDS_WINDOWS() GTEST_SKIP() << "the checker is built without the windows"
+#else
+constexpr bool WithWindows = true;
+#define NEEDS_WINDOWS() static_cast<void>(0)
+#endif
+
 const std::filesystem::path DemoDir = std::filesystem::path(DEMO_BANK).parent_path();
 
 const char* const PictureNames[] = {"12.jpg", "Backgrnd.jpg", "Aa.jpg", "Ap.jpg", "ba.jpg",
@@ -89,6 +98,7 @@ QString textOf(const QJsonObject& problem) {
 } // namespace
 
 TEST(Checker, JsonOfAGoodBankFoundByTheDefaultName) {
+    NEEDS_WINDOWS();
     TempDir dir;
     dir.Write("tests.DAT", WorkedExample);
     copyDemoPictures(dir);
@@ -271,6 +281,7 @@ TEST(Checker, ProblemsAPupilWouldSee) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!WithWindows && std::string(c.kind) == "fit") continue;
         TempDir dir;
         const Output run = check(dir.Path().string(), {"--json", dir.Write("bank.dat", c.bytes)});
         EXPECT_EQ(run.status, c.status);
@@ -285,6 +296,7 @@ TEST(Checker, ProblemsAPupilWouldSee) {
 }
 
 TEST(Checker, CutTextsNameWhatIsLost) {
+    NEEDS_WINDOWS();
     TempDir dir;
     const Output run = check(
         dir.Path().string(),
@@ -357,6 +369,7 @@ TEST(Checker, ReadableReportExplainsTheErrorNextToTheProgramsText) {
 }
 
 TEST(Checker, QuizFolderPictures) {
+    NEEDS_WINDOWS();
     const std::string threeAnswers = crlf({"1", "Q", "3", "a", "b", "c", ""});
     const std::string twoAnswers = crlf({"1", "Q", "2", "a", "b", ""});
     const struct {
@@ -397,6 +410,7 @@ TEST(Checker, QuizFolderPictures) {
 }
 
 TEST(Checker, FolderWithOnlyTheBankNamesEveryMissingPicture) {
+    NEEDS_WINDOWS();
     TempDir dir;
     dir.Write("Tests.dat", WorkedExample);
     const Output run = check(dir.Path().string(), {});
@@ -413,6 +427,7 @@ TEST(Checker, FolderWithOnlyTheBankNamesEveryMissingPicture) {
 
 // A small background leaves grey margins: the quiz runs, the pupil sees it.
 TEST(Checker, SmallBackgroundIsAFault) {
+    NEEDS_WINDOWS();
     TempDir dir;
     copyDemoPictures(dir);
     std::filesystem::copy_file(DemoDir / "12.jpg", dir.Path() / "Backgrnd.jpg",

@@ -268,9 +268,8 @@ int main(int argc, char** argv) {
                            u8("куда записать (по умолчанию Tests.dat; с --to — на экран)"),
                            u8("ФАЙЛ")),
         QCommandLineOption(QStringList{"force"}, u8("заменить уже существующий файл")),
-        QCommandLineOption(
-            QStringList{"replace"},
-            u8("заменить знаки, которых нет в Windows-1251 (− × ² “ ” …), обычными")),
+        QCommandLineOption(QStringList{"replace"},
+                           u8("заменить знаки, которых нет в Windows-1251 (− × ² π …), обычными")),
     };
     if (auto done = ParseCommandLine(parser, Info, options, QCoreApplication::arguments(), 1))
         return *done;

@@ -21,7 +21,8 @@ struct Replacement {
     char32_t from;
     const char* to; // UTF-8
 };
-// The stand-ins --replace uses: − → -, × → x, ² → ^2, “ ” → « », ...
+// The stand-ins --replace uses for characters the code page lacks: − → -,
+// × → x, ² → ^2, π → пи, ...
 const std::vector<Replacement>& CommonReplacements();
 
 // Applies the stand-ins; each change is appended to *changes as "× → x".
