@@ -96,13 +96,14 @@ void printText(const Result& r) {
     if (b.opened) out(u8("Число вопросов в первой строке: %1\n").arg(QuestionCount));
     for (int i = 1; i <= b.filled; ++i) {
         const Test& test = Tests[i];
-        std::string block = "\n" + std::to_string(i) + ". " +
-                            vcl::FromAnsi(test.Question).toUtf8().toStdString() + "\n";
+        out("\n" + std::to_string(i) + ". ");
+        out(AnsiToUtf8(test.Question));
         for (int k = 1; k <= AnswersRead(test); ++k) {
-            const std::string a = vcl::FromAnsi(test.Answer[k]).toUtf8().toStdString();
-            block += k == 1 ? "   + " + a + "   (верный ответ)\n" : "   - " + a + "\n";
+            out(std::string(k == 1 ? "\n   + " : "\n   - "));
+            out(AnsiToUtf8(test.Answer[k]));
+            if (k == 1) out(std::string("   (верный ответ)"));
         }
-        out(block);
+        out(std::string("\n"));
     }
     if (b.partial)
         out(u8("\n%1. %2\n   (на этом вопросе чтение остановилось)\n")
@@ -150,13 +151,15 @@ void printJson(const Result& r) {
     const int listed = b.filled + (b.partial ? 1 : 0);
     for (int i = 1; i <= listed; ++i) {
         const Test& test = Tests[i];
-        std::string q = i > 1 ? ",\n    " : "\n    ";
-        q += "{\"question\": " + JsonString(vcl::FromAnsi(test.Question)) +
-             ", \"count\": " + std::to_string(i <= b.filled ? test.Count : 0) + ", \"answers\": [";
+        out(std::string(i > 1 ? ",\n    " : "\n    ") + "{\"question\": ");
+        out(JsonString(AnsiToUtf8(test.Question)));
+        out(", \"count\": " + std::to_string(i <= b.filled ? test.Count : 0) + ", \"answers\": [");
         if (i <= b.filled)
-            for (int k = 1; k <= AnswersRead(test); ++k)
-                q += (k > 1 ? ", " : "") + JsonString(vcl::FromAnsi(test.Answer[k]));
-        out(q + "]}");
+            for (int k = 1; k <= AnswersRead(test); ++k) {
+                if (k > 1) out(std::string(", "));
+                out(JsonString(AnsiToUtf8(test.Answer[k])));
+            }
+        out(std::string("]}"));
     }
     out(std::string(listed ? "\n  ]" : "]"));
     out(",\n  \"error\": " + (b.error ? JsonString(vcl::FromAnsi(*b.error)) : std::string("null")));

@@ -61,6 +61,20 @@ public:
                 afterCr_ = true;
                 continue;
             }
+            if (c > 32 && scan_.invalidUtf8 != 0) {
+                // A run of ordinary bytes, once the encoding is settled: only
+                // its length and the start of the line matter.
+                std::size_t j = i + 1;
+                while (j < n && p[j] > 32)
+                    ++j;
+                if (facts_ && facts_->head.size() < HeadBytes)
+                    facts_->head.append(reinterpret_cast<const char*>(p + i),
+                                        std::min(j - i, HeadBytes - facts_->head.size()));
+                column_ += static_cast<long>(j - i);
+                nonBlank_ = true;
+                i = j - 1;
+                continue;
+            }
             ++column_;
             if (facts_ && facts_->head.size() < HeadBytes) facts_->head += static_cast<char>(c);
             if (c > 32) {
@@ -75,7 +89,8 @@ public:
                     facts_->controlByte = static_cast<char>(c);
                 }
             }
-            utf8(c);
+            // Once a byte is no UTF-8, the file is not UTF-8.
+            if (scan_.invalidUtf8 == 0) utf8(c);
         }
         return true;
     }
@@ -191,8 +206,7 @@ QString lineRef(long line) {
 }
 
 bool loneAmpersand(const std::string& text, long* column) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') continue;
+    for (std::size_t i = text.find('&'); i != std::string::npos; i = text.find('&', i + 1)) {
         if (i + 1 < text.size() && text[i + 1] == '&') {
             ++i;
         } else {

@@ -5,10 +5,16 @@
 #include <QString>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace kit {
 
 // A JSON string literal (with the quotes) in UTF-8.
 std::string JsonString(const QString& text);
+std::string JsonString(std::string_view utf8);
+
+// Windows-1251 bytes as UTF-8, by the program's own code page table, in one
+// pass.
+std::string AnsiToUtf8(std::string_view ansi);
 
 } // namespace kit

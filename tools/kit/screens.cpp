@@ -20,35 +20,36 @@ void ChooseOffscreen() {
 
 namespace {
 
-// Longer texts than this never fit a label; only their start is drawn.
-constexpr qsizetype MeasuredChars = 1500;
+// Longer texts than this never fit a label (three lines of the question's
+// 464 pixels hold fewer than 400 of the narrowest characters); only their
+// start is drawn.
+constexpr qsizetype MeasuredChars = 400;
 
-// The lowest row with ink when the label draws text on a canvas as wide as
-// the label and tall enough for all of it.
-int inkBottom(vcl::TLabel* label, const QString& text, int width) {
+// Whether the label, drawing the text on a canvas as wide as itself and a
+// little taller, puts ink below its own height: a line it would cut off.
+bool inkBelow(vcl::TLabel* label, const QString& text) {
     const QString saved = vcl::FromAnsi(label->Caption());
     const QSize savedSize = label->size();
-    const int tall = std::max(savedSize.height() * 4, label->fontMetrics().lineSpacing() *
-                                                          static_cast<int>(2 + text.size() / 8));
-    label->resize(width, std::min(tall, 16000));
+    label->resize(savedSize.width(), savedSize.height() + 2 * label->fontMetrics().lineSpacing());
     label->SetCaption(vcl::ToAnsi(text));
     QImage canvas(label->size(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     label->render(&canvas, QPoint(), QRegion(), QWidget::RenderFlags());
     label->resize(savedSize);
     label->SetCaption(vcl::ToAnsi(saved));
-    for (int y = canvas.height() - 1; y >= 0; --y) {
+    const int width = canvas.width();
+    for (int y = savedSize.height(); y < canvas.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-        for (int x = 0; x < canvas.width(); ++x)
-            if (qAlpha(row[x]) != 0) return y + 1;
+        for (int x = 0; x < width; ++x)
+            if (qAlpha(row[x]) != 0) return true;
     }
-    return 0;
+    return false;
 }
 
 bool fitsLabel(vcl::TLabel* label, const QString& text) {
     for (const QString& word : text.split(QChar(' '), Qt::SkipEmptyParts))
         if (label->fontMetrics().horizontalAdvance(word) > label->width()) return false;
-    return inkBottom(label, text, label->width()) <= label->height();
+    return !inkBelow(label, text);
 }
 
 } // namespace
@@ -64,7 +65,8 @@ Fit WindowMeasure::operator()(Place place, const std::string& ansiText) const {
 }
 
 Fit MeasureLabel(vcl::TLabel* label, const std::string& ansiText) {
-    const QString text = vcl::FromAnsi(ansiText).left(MeasuredChars);
+    const QString text =
+        vcl::FromAnsi(std::string_view(ansiText).substr(0, MeasuredChars + 1)).left(MeasuredChars);
     Fit fit;
     if (static_cast<qsizetype>(ansiText.size()) <= MeasuredChars && fitsLabel(label, text))
         return fit;
