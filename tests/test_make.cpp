@@ -131,6 +131,21 @@ TEST(MakeFormats, InputsBecomeQuestionsWithTheRightAnswerFirst) {
     }
 }
 
+// Answers may be numbers: a number after the question is its count only when
+// it names the lines that follow.
+TEST(MakeFormats, TextNumbersAfterTheQuestion) {
+    Parsed parsed = ParseText(u("2 × 2?\n4\n5\n\nQ\n3\na\nb\n\nR\n2\nx\ny\n"));
+    CheckBankLimits(parsed);
+    EXPECT_EQ(summary(parsed),
+              (QStringList{u("2 × 2? | 4 | 5"), u("Q | 3 | a | b"), u("R | x | y")}));
+    EXPECT_EQ(notes(parsed, true), QStringList());
+    const QStringList noted = notes(parsed, false);
+    ASSERT_EQ(noted.size(), 1);
+    EXPECT_TRUE(
+        noted[0].startsWith(u("6: «3» взято как ответ: после этой строки 2 строки, а не 3")))
+        << noted[0].toStdString();
+}
+
 TEST(MakeFormats, GiftSkipsOtherQuestionTypesNamingTheLine) {
     Parsed parsed = ParseGift(u("::1:: Земля круглая {T}\n"
                                 "\n"
@@ -167,7 +182,7 @@ TEST(MakeFormats, QuestionsThatCannotBeBankQuestionsAreRefusedWithTheirLine) {
         // clang-format off
         {"five answers", ParseText, u("Q\na\nb\nc\nd\ne\n"), "1: у вопроса 5 ответов"},
         {"one answer", ParseText, u("Q1\na\nb\n\nQ2\nx\n"), "5: у вопроса 1 ответ"},
-        {"count and answers differ", ParseText, u("Q\n3\na\nb\n"), "2: у вопроса указано 3 ответа, а строк ответов 2"},
+
         {"aiken key not among the answers", ParseAiken, u("Q\nA. a\nB. b\nANSWER: D\n"), "4: в строке ANSWER указан ответ D"},
         {"aiken without a key", ParseAiken, u("Q\nA. a\nB. b\n\nQ2\nA. a\nB. b\nANSWER: A\n"), "1: у вопроса нет строки «ANSWER"},
         {"gift without a right answer", ParseGift, u("Q {~a ~b}\n"), "1: у вопроса нет верного ответа"},

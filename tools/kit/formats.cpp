@@ -97,22 +97,24 @@ Parsed ParseText(const QString& input) {
             block.push_back(lines[i++]);
         Question q;
         q.text = clean(block[0].text, block[0].number);
+        // The line after the question is its number of answers when it names
+        // the lines that follow; otherwise it is an answer (answers may well
+        // be numbers).
         std::size_t first = 1;
-        std::optional<int> count;
-        if (block.size() > 1 && number(block[1].text)) {
-            count = number(block[1].text);
+        const auto count = block.size() > 1 ? number(block[1].text) : std::nullopt;
+        if (count && *count == static_cast<int>(block.size()) - 2)
             first = 2;
-        }
-        for (std::size_t k = first; k < block.size(); ++k)
-            q.answers.push_back(clean(block[k].text, block[k].number));
-        if (count && *count != static_cast<int>(q.answers.size()))
+        else if (count && *count >= 2 && *count <= 4 && block.size() >= 4)
             out.notes.push_back(
                 {block[1].number,
-                 u8("у вопроса указано %1, а строк ответов %2: проверьте, не пропущена ли "
-                    "пустая строка между вопросами")
-                     .arg(Plural(*count, "ответ", "ответа", "ответов"))
-                     .arg(q.answers.size()),
-                 true});
+                 u8("«%1» взято как ответ: после этой строки %2, а не %3; если это число "
+                    "ответов, проверьте ответы и пустые строки между вопросами")
+                     .arg(block[1].text.trimmed())
+                     .arg(Plural(static_cast<long>(block.size()) - 2, "строка", "строки", "строк"))
+                     .arg(*count),
+                 false});
+        for (std::size_t k = first; k < block.size(); ++k)
+            q.answers.push_back(clean(block[k].text, block[k].number));
         out.questions.push_back(std::move(q));
     }
     if (announced && *announced != static_cast<int>(out.questions.size()))
