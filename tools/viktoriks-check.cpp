@@ -138,7 +138,9 @@ void printText(const Result& r) {
         out(u8("\nКартинки:\n"));
         for (const PictureCheck& p : r.pictures)
             out(u8("  %1 %2: %3\n")
-                    .arg(p.severity != Severity::Note ? u8("!") : p.ok ? u8("+") : u8("-"),
+                    .arg(p.severity != Severity::Note ? u8("!")
+                         : p.ok                       ? u8("+")
+                                                      : u8("-"),
                          u8(p.name), p.message));
     }
 #endif
