@@ -97,10 +97,10 @@ void printText(const Result& r) {
     for (int i = 1; i <= b.filled; ++i) {
         const Test& test = Tests[i];
         out("\n" + std::to_string(i) + ". ");
-        out(AnsiToUtf8(test.Question));
+        PrintAnsi(stdout, test.Question, false);
         for (int k = 1; k <= AnswersRead(test); ++k) {
             out(std::string(k == 1 ? "\n   + " : "\n   - "));
-            out(AnsiToUtf8(test.Answer[k]));
+            PrintAnsi(stdout, test.Answer[k], false);
             if (k == 1) out(std::string("   (верный ответ)"));
         }
         out(std::string("\n"));
@@ -155,12 +155,12 @@ void printJson(const Result& r) {
     for (int i = 1; i <= listed; ++i) {
         const Test& test = Tests[i];
         out(std::string(i > 1 ? ",\n    " : "\n    ") + "{\"question\": ");
-        out(JsonString(AnsiToUtf8(test.Question)));
+        PrintAnsi(stdout, test.Question, true);
         out(", \"count\": " + std::to_string(i <= b.filled ? test.Count : 0) + ", \"answers\": [");
         if (i <= b.filled)
             for (int k = 1; k <= AnswersRead(test); ++k) {
                 if (k > 1) out(std::string(", "));
-                out(JsonString(AnsiToUtf8(test.Answer[k])));
+                PrintAnsi(stdout, test.Answer[k], true);
             }
         out(std::string("]}"));
     }

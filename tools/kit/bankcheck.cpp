@@ -61,12 +61,18 @@ public:
                 afterCr_ = true;
                 continue;
             }
-            if (c > 32 && scan_.invalidUtf8 != 0) {
-                // A run of ordinary bytes, once the encoding is settled: only
-                // its length and the start of the line matter.
+            const bool settled = scan_.invalidUtf8 != 0;
+            if (c > 32 && (settled || (c < 0x80 && utf8Need_ == 0))) {
+                // A run of text bytes and blanks (plain ASCII while the
+                // encoding is open) that begins with a text byte: only its
+                // length and the start of the line matter.
                 std::size_t j = i + 1;
-                while (j < n && p[j] > 32)
-                    ++j;
+                if (settled)
+                    while (j < n && (p[j] >= 32 || p[j] == 9))
+                        ++j;
+                else
+                    while (j < n && (p[j] >= 32 || p[j] == 9) && p[j] < 0x80)
+                        ++j;
                 if (facts_ && facts_->head.size() < HeadBytes)
                     facts_->head.append(reinterpret_cast<const char*>(p + i),
                                         std::min(j - i, HeadBytes - facts_->head.size()));

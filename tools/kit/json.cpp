@@ -13,35 +13,81 @@ std::string JsonString(const QString& text) {
     return JsonString(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-std::string AnsiToUtf8(std::string_view ansi) {
-    struct Sequence {
-        char bytes[4];
-        std::size_t size;
-    };
-    static const auto table = [] {
-        std::array<Sequence, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            const QByteArray utf8 = vcl::FromAnsi(std::string_view(&byte, 1)).toUtf8();
-            Sequence& s = t[static_cast<std::size_t>(b)];
-            s.size = std::min<std::size_t>(static_cast<std::size_t>(utf8.size()), 4);
-            std::memcpy(s.bytes, utf8.constData(), s.size);
+namespace {
+
+struct Sequence {
+    char bytes[8];
+    std::size_t size;
+};
+
+// Each byte of Windows-1251 as UTF-8, or as a JSON escape.
+std::array<Sequence, 256> makeTable(bool json) {
+    std::array<Sequence, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        std::string text = vcl::FromAnsi(std::string_view(&byte, 1)).toUtf8().toStdString();
+        if (json && (b < 0x20 || b == '"' || b == '\\')) {
+            text = JsonString(std::string_view(&byte, 1));
+            text = text.substr(1, text.size() - 2);
         }
-        return t;
-    }();
-    std::string out(ansi.size() * 3, '\0');
-    char* w = out.data();
+        Sequence& s = t[static_cast<std::size_t>(b)];
+        s.size = std::min<std::size_t>(text.size(), sizeof s.bytes);
+        std::memcpy(s.bytes, text.data(), s.size);
+    }
+    return t;
+}
+
+// Converts ansi piece by piece into a buffer and hands each full buffer on.
+template <class Sink>
+void convert(std::string_view ansi, const std::array<Sequence, 256>& table, bool quotes,
+             Sink&& sink) {
+    constexpr std::size_t Room = 64 * 1024;
+    char buffer[Room + 2 * sizeof(Sequence::bytes)];
+    char* w = buffer;
+    if (quotes) *w++ = '"';
     for (const char c : ansi) {
-        if (static_cast<unsigned char>(c) < 0x80) {
-            *w++ = c;
-        } else {
-            const Sequence& s = table[static_cast<unsigned char>(c)];
-            std::memcpy(w, s.bytes, 4);
-            w += s.size;
+        const Sequence& s = table[static_cast<unsigned char>(c)];
+        std::memcpy(w, s.bytes, sizeof s.bytes); // a fixed size: one move
+        w += s.size;
+        if (w >= buffer + Room) {
+            sink(buffer, static_cast<std::size_t>(w - buffer));
+            w = buffer;
         }
     }
-    out.resize(static_cast<std::size_t>(w - out.data()));
+    if (quotes) *w++ = '"';
+    sink(buffer, static_cast<std::size_t>(w - buffer));
+}
+
+std::string convert(std::string_view ansi, const std::array<Sequence, 256>& table, bool quotes) {
+    std::string out;
+    out.reserve(ansi.size() * 2 + 2);
+    convert(ansi, table, quotes, [&out](const char* p, std::size_t n) { out.append(p, n); });
     return out;
+}
+
+const std::array<Sequence, 256>& utf8Table() {
+    static const auto table = makeTable(false);
+    return table;
+}
+
+const std::array<Sequence, 256>& jsonTable() {
+    static const auto table = makeTable(true);
+    return table;
+}
+
+} // namespace
+
+std::string AnsiToUtf8(std::string_view ansi) {
+    return convert(ansi, utf8Table(), false);
+}
+
+std::string JsonAnsi(std::string_view ansi) {
+    return convert(ansi, jsonTable(), true);
+}
+
+void PrintAnsi(std::FILE* to, std::string_view ansi, bool json) {
+    convert(ansi, json ? jsonTable() : utf8Table(), json,
+            [to](const char* p, std::size_t n) { std::fwrite(p, 1, n, to); });
 }
 
 std::string JsonString(std::string_view utf8) {

@@ -17,4 +17,12 @@ std::string JsonString(std::string_view utf8);
 // pass.
 std::string AnsiToUtf8(std::string_view ansi);
 
+// A JSON string literal of Windows-1251 bytes, converted and escaped in the
+// same pass.
+std::string JsonAnsi(std::string_view ansi);
+
+// Writes Windows-1251 bytes as UTF-8 (as a JSON string literal when json),
+// through a small buffer.
+void PrintAnsi(std::FILE* to, std::string_view ansi, bool json);
+
 } // namespace kit
