@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -491,4 +492,41 @@ TEST(Checker, HelpAndVersion) {
     const Output version = check(dir.Path().string(), {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("viktoriks-check ") + VIKTORIKS_VERSION + "\n");
+}
+
+// The open fails: the program's text and what to do about it.
+TEST(Checker, OpenErrorsAreExplained) {
+    const struct {
+        const char* name;
+        void (*prepare)(const TempDir& dir);
+        const char* error;
+        const char* explained;
+    } cases[] = {
+        // clang-format off
+        {"no bank", [](const TempDir&) {}, "File not found", "Tests.dat"},
+        {"a folder in its place", [](const TempDir& d) { std::filesystem::create_directory(d.Path() / "Tests.dat"); }, "File access denied", "не обычный файл"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.prepare(dir);
+        const QJsonObject o = jsonOf(check(dir.Path().string(), {"--json"}));
+        EXPECT_EQ(o["error"].toString(), QLatin1String(c.error));
+        EXPECT_TRUE(textOf(problemOf(o, "open")).contains(u(c.explained)))
+            << QJsonDocument(o).toJson().toStdString();
+    }
+
+    // Another program holds the bank for writing.
+    TempDir dir;
+    const std::string bank = dir.Write("Tests.dat", WorkedExample);
+    const int fd = ::open(bank.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const Output run = check(dir.Path().string(), {"--json", "Tests.dat"});
+    ::close(fd);
+    EXPECT_EQ(run.status, 1);
+    const QJsonObject o = jsonOf(run);
+    EXPECT_EQ(o["error"].toString(), "I/O error 32");
+    EXPECT_TRUE(textOf(problemOf(o, "open")).contains(u("Закройте редактор"))) << run.out;
 }

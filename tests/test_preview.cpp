@@ -88,11 +88,12 @@ TEST_F(Preview, FitMeasureAgreesWithTheWindow) {
 
 // The preview of a question, in the rotation the real window drew, has the
 // same pixels where the progress line, the question and the answers stand.
-TEST_F(Preview, ScreensMatchTheRealWindow) {
+TEST_F(Preview, DemoScreensMatchTheRealWindow) {
+    CopyDemoFile("Tests.dat", "Tests.dat");
     const ToolRun r = preview(Folder(), "--rotation -o out");
     ASSERT_EQ(r.status, 0) << r.out;
     StartProgram();
-    for (int question = 1; question <= 2; ++question) {
+    for (int question = 1; question <= 3; ++question) {
         SCOPED_TRACE(question);
         const int right = RightPosition();
         const QString name = right == 1
