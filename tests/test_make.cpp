@@ -340,3 +340,50 @@ TEST(Make, WrongCommandLines) {
     EXPECT_EQ(run(VIKTORIKS_MAKE, dir, {"--version"}).out,
               std::string("viktoriks-make ") + VIKTORIKS_VERSION + "\n");
 }
+
+TEST(MakeFormats, InputEncodings) {
+    const std::string utf8 = u("Снег?\r\nБелый\r\n").toUtf8().toStdString();
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* encoding;
+    } cases[] = {
+        {"UTF-8", utf8, "UTF-8"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8, "UTF-8 (с меткой BOM)"},
+        {"Windows-1251", vcl::Ansi("Снег?\r\nБелый\r\n"), "Windows-1251"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString encoding;
+        EXPECT_EQ(DecodeInput(QByteArray::fromStdString(c.bytes), &encoding),
+                  u("Снег?\r\nБелый\r\n"));
+        EXPECT_EQ(encoding, u(c.encoding));
+    }
+}
+
+// The checker's advice for a bank saved the Linux way (UTF-8, a byte-order
+// mark, LF line ends) is to write it anew with viktoriks-make: that fixes it.
+TEST(Make, RewritingFixesBanksSavedTheWrongWay) {
+    const std::string utf8 =
+        u("2\nКакого цвета снег?\n2\nБелого\nЧёрного\n\nДни недели?\n3\n7\n5\n6\n")
+            .toUtf8()
+            .toStdString();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8 with LF", utf8},
+        {"UTF-8 with a byte-order mark and CR LF",
+         "\xEF\xBB\xBF" + crlf({"1", "Q", "2", "a", "b"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("Tests.dat", c.bytes);
+        EXPECT_NE(run(VIKTORIKS_CHECK, dir, {"Tests.dat"}).status, 0);
+        const ToolRun r = run(VIKTORIKS_MAKE, dir, {"--force", "Tests.dat"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const ToolRun check = run(VIKTORIKS_CHECK, dir, {"Tests.dat"});
+        EXPECT_EQ(check.status, 0) << check.out;
+    }
+}

@@ -283,6 +283,11 @@ public:
 private:
     void fail(const char* message) { r_.error = message; }
 
+    // The command that writes the bank anew, as the program reads it.
+    QString remake() const {
+        return u8("viktoriks-make --force %1").arg(QString::fromLocal8Bit(r_.file.c_str()));
+    }
+
     void add(const char* kind, long line, long column, Severity s, QString message, QString hint) {
         r_.problems.push_back({kind, line, column, std::move(message), std::move(hint), s});
     }
@@ -345,7 +350,8 @@ private:
                     u8("Файл начинается с метки порядка байтов (BOM): его сохранили как «UTF-8 "
                        "с BOM», и перед числом вопросов стоят невидимые знаки."),
                     u8("Сохраните файл в кодировке Windows-1251 (в Блокноте: «Сохранить как» → "
-                       "кодировка ANSI) или пересоберите его: viktoriks-make ФАЙЛ."));
+                       "кодировка ANSI) или перепишите его: %1.")
+                        .arg(remake()));
             } else {
                 add("number", L, 1, Severity::Error,
                     u8("В строке %1 программа ждёт число вопросов, а там стоит %2.")
@@ -359,8 +365,8 @@ private:
             add("long-line", L, 0, Severity::Error,
                 u8("Строка %1 слишком длинная для вопроса или ответа.").arg(L),
                 u8("Такие строки бывают, когда в файле нет концов строк Windows или это не "
-                   "файл вопросов. Проверьте, тот ли это файл, и пересоберите его: "
-                   "viktoriks-make ФАЙЛ."));
+                   "файл вопросов. Проверьте, тот ли это файл, и перепишите его: %1.")
+                    .arg(remake()));
             return;
         }
         if (!conversion_) {
@@ -406,8 +412,7 @@ private:
                 u8("Строки файла оканчиваются одним знаком LF (так пишут в Linux и macOS); "
                    "программа считает концом строки только CR или CR LF и видит весь файл "
                    "одной строкой."),
-                u8("Пересоберите банк: viktoriks-make ФАЙЛ -o Tests.dat (концы строк будут "
-                   "CR LF)."));
+                u8("Перепишите банк: %1 (концы строк будут CR LF).").arg(remake()));
             return;
         }
         if (L > r_.scan.lines) {
@@ -518,8 +523,9 @@ private:
             u8("Файл сохранён в кодировке UTF-8, а программа читает Windows-1251: русские "
                "буквы будут искажены%1.")
                 .arg(example),
-            u8("Пересоберите банк: viktoriks-make ФАЙЛ -o Tests.dat (или сохраните файл в "
-               "кодировке Windows-1251)."));
+            u8("Перепишите банк в Windows-1251: %1 (или сохраните файл в этой кодировке "
+               "в редакторе).")
+                .arg(remake()));
     }
 
     void checkFirstNumber() {
@@ -575,8 +581,9 @@ private:
                 where + u8(": в тексте стоит управляющий знак (код %1), которого не видно в "
                            "редакторе; окно покажет его как мусор или разрыв строки.")
                             .arg(static_cast<int>(static_cast<unsigned char>(f->controlByte))),
-                u8("Удалите его (столбец %1) или пересоберите банк: viktoriks-make ФАЙЛ.")
-                    .arg(f->controlColumn));
+                u8("Удалите его (столбец %1) или перепишите банк: %2.")
+                    .arg(f->controlColumn)
+                    .arg(remake()));
         if (measure_) {
             const Fit fit = measure_(k == 0 ? Place::Question : Place::Answer, text);
             if (!fit.fits)
