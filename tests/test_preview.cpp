@@ -155,3 +155,14 @@ TEST_F(Preview, UnreadableBankDrawsNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Folder()) / "out" / "result.png"));
 }
+
+TEST_F(Preview, HelpAndVersion) {
+    const ToolRun help = preview(Folder(), "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Использование: viktoriks-preview", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--rotation"), std::string::npos);
+    EXPECT_EQ(preview(Folder(), "--version").out,
+              std::string("viktoriks-preview ") + VIKTORIKS_VERSION + "\n");
+    EXPECT_EQ(preview(Folder(), "--bogus").status, 2);
+    EXPECT_EQ(preview(Folder(), "no-such-folder").status, 2);
+}

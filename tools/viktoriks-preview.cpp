@@ -154,10 +154,9 @@ int main(int argc, char** argv) {
                     if (!t.fits)
                         cut << u8("Вопрос %1: %2 не помещается (обведён красным на %3)")
                                    .arg(n)
-                                   .arg(t.name == "Label7"
-                                            ? u8("текст вопроса")
-                                            : u8("ответ у буквы %1")
-                                                  .arg(QChar('A' + (t.rect.top() - 107) / 67)))
+                                   .arg(t.position == 0 ? u8("текст вопроса")
+                                                        : u8("ответ у буквы %1")
+                                                              .arg(QChar('A' + t.position - 1)))
                                    .arg(
                                        QStringLiteral("question-%1.png").arg(n, 2, 10, QChar('0')));
             const QString name = r == 0

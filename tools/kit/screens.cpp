@@ -138,10 +138,10 @@ std::vector<QuizWindow::Text> QuizWindow::Texts() const {
     std::vector<Text> out;
     vcl::TLabel* labels[] = {Form1->Label7, Form1->Label3, Form1->Label4, Form1->Label5,
                              Form1->Label6};
-    for (vcl::TLabel* label : labels) {
+    for (int position = 0; position < 5; ++position) {
+        vcl::TLabel* label = labels[position];
         if (!label->Visible()) continue;
-        const Fit fit = MeasureLabel(label, label->Caption());
-        out.push_back({label->geometry(), fit.fits, label->objectName()});
+        out.push_back({label->geometry(), MeasureLabel(label, label->Caption()).fits, position});
     }
     return out;
 }

@@ -61,7 +61,7 @@ public:
     struct Text {
         QRect rect;
         bool fits = true;
-        QString name; // "Label7", "Label3" ...
+        int position = 0; // 0: the question; 1 .. 4: the answer at letter A .. D
     };
     std::vector<Text> Texts() const;
 
