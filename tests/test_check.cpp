@@ -8,9 +8,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using vcl::Ansi;
@@ -51,17 +57,52 @@ QString u(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// A checker built without the windows checks no pictures and measures no texts.
+#ifdef VIKTORIKS_CHECK_WITHOUT_WINDOWS
+constexpr bool WithWindows = false;
+#define NEEDS_WINDOWS() GTEST_SKIP() << "the checker is built without the windows"
+#else
+constexpr bool WithWindows = true;
+#define NEEDS_WINDOWS() static_cast<void>(0)
+#endif
+
+const std::filesystem::path DemoDir = std::filesystem::path(DEMO_BANK).parent_path();
+
+const char* const PictureNames[] = {"12.jpg", "Backgrnd.jpg", "Aa.jpg", "Ap.jpg", "ba.jpg",
+                                    "bp.jpg", "Ca.jpg",       "Cp.jpg", "Da.jpg", "Dp.jpg"};
+
+void copyDemoPictures(const TempDir& dir) {
+    for (const char* name : PictureNames)
+        std::filesystem::copy_file(DemoDir / name, dir.Path() / name);
+}
+
+// The problem of that kind in a JSON report, or an empty object.
+QJsonObject problemOf(const QJsonObject& report, const char* kind) {
+    for (const QJsonValue& p : report["problems"].toArray())
+        if (p.toObject()["kind"].toString() == QLatin1String(kind)) return p.toObject();
+    return {};
+}
+
+QString textOf(const QJsonObject& problem) {
+    return problem["message"].toString() + ' ' + problem["hint"].toString();
+}
+
 } // namespace
 
 TEST(Checker, JsonOfAGoodBankFoundByTheDefaultName) {
+    NEEDS_WINDOWS();
     TempDir dir;
     dir.Write("tests.DAT", WorkedExample);
+    copyDemoPictures(dir);
     const Output run = check(dir.Path().string(), {"--json"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 0) << run.out;
     const QJsonObject o = jsonOf(run);
     QStringList keys = o.keys();
     keys.sort();
-    EXPECT_EQ(keys, (QStringList{"error", "file", "questionCount", "questions", "warnings"}));
+    EXPECT_EQ(keys, (QStringList{"error", "file", "pictures", "problems", "questionCount",
+                                 "questions", "warnings"}));
+    EXPECT_EQ(o["problems"].toArray(), QJsonArray());
+    EXPECT_EQ(o["pictures"].toArray().size(), 10);
     EXPECT_EQ(o["file"].toString(), "tests.DAT");
     EXPECT_EQ(o["questionCount"].toInt(), 2);
     EXPECT_TRUE(o["error"].isNull());
@@ -169,7 +210,7 @@ TEST(Checker, WarningsForCommonMistakes) {
 TEST(Checker, ReadableReportMarksTheRightAnswerAndWhereReadingStopped) {
     TempDir dir;
     dir.Write("Tests.dat", WorkedExample);
-    Output run = check(dir.Path().string(), {});
+    Output run = check(dir.Path().string(), {"Tests.dat"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("1. Какого цвета снег?\n   + Белого   (верный ответ)\n   - Чёрного\n"),
               std::string::npos)
@@ -178,7 +219,7 @@ TEST(Checker, ReadableReportMarksTheRightAnswerAndWhereReadingStopped) {
 
     // The count line of question 2, line 8 of the file, is empty.
     dir.Write("Tests.dat", crlf({"2", "Q1", "2", "a", "b", "", "Q2", "", "x", "y", ""}));
-    run = check(dir.Path().string(), {});
+    run = check(dir.Path().string(), {"Tests.dat"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("«'' is not a valid integer value.»"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("в строке 8 файла"), std::string::npos) << run.out;
@@ -203,4 +244,280 @@ TEST(Checker, WrongCommandLines) {
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
     }
+}
+
+// Faults a pupil would see in a bank that loads: the kind, where it is, and
+// the exit status 3 (0 for a note).
+TEST(Checker, ProblemsAPupilWouldSee) {
+    const std::string longQuestion =
+        "Прочитайте отрывок внимательно: «Мороз и солнце; день чудесный! Ещё ты дремлешь, друг "
+        "прелестный — пора, красавица, проснись». Кто автор этого стихотворения и как оно "
+        "называется?";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* kind;
+        long line, column;
+        int status;
+    } cases[] = {
+        // clang-format off
+        {"saved as UTF-8", "1\r\nКакого цвета снег?\r\n2\r\nБелого\r\nЧёрного\r\n\r\n", "utf8", 2, 1, 3},
+        {"question too long", crlf({"1", longQuestion.c_str(), "2", "a", "b", ""}), "fit", 2, 0, 3},
+        {"lone ampersand", crlf({"1", "Rock & roll?", "2", "a", "b", ""}), "ampersand", 2, 6, 3},
+        {"count that wraps", crlf({"257", "Q", "2", "a", "b", ""}), "wrap", 1, 1, 3},
+        {"answer count that wraps", crlf({"1", "Q", "258", "a", "b", ""}), "wrap", 3, 1, 3},
+        {"NUL in an answer", "1\r\nQ\r\n2\r\na" + std::string(1, '\0') + "b\r\nc\r\n\r\n", "control", 4, 2, 3},
+        {"empty answer", crlf({"1", "Q", "2", "a", "", ""}), "empty", 5, 0, 3},
+        {"text after the last question", crlf({"1", "Q", "2", "a", "b", "", "Q2", "2"}), "unread", 7, 0, 0},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!WithWindows && std::string(c.kind) == "fit") continue;
+        TempDir dir;
+        const Output run = check(dir.Path().string(), {"--json", dir.Write("bank.dat", c.bytes)});
+        EXPECT_EQ(run.status, c.status);
+        const QJsonObject o = jsonOf(run);
+        EXPECT_TRUE(o["error"].isNull());
+        const QJsonObject p = problemOf(o, c.kind);
+        ASSERT_FALSE(p.isEmpty()) << run.out;
+        EXPECT_EQ(p["line"].toInt(), c.line);
+        EXPECT_EQ(p["column"].toInt(), c.column);
+        EXPECT_FALSE(p["hint"].toString().isEmpty());
+    }
+}
+
+TEST(Checker, CutTextsNameWhatIsLost) {
+    NEEDS_WINDOWS();
+    TempDir dir;
+    const Output run = check(
+        dir.Path().string(),
+        {dir.Write("bank.dat",
+                   crlf({"1", "Q", "2",
+                         "Александр Сергеевич Пушкин, стихотворение «Зимнее утро», написанное в "
+                         "1829 году в Павловском",
+                         "b", ""}))});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.out.find("Строка 4: Вопрос 1, ответ 1 не помещается"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("«Павловском» не будет видно"), std::string::npos) << run.out;
+}
+
+// Every error the loader raises, explained at the line where the slip is.
+TEST(Checker, LoaderErrorsPointAtTheSlip) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* kind;
+        long line;             // of the slip
+        const char* explained; // part of the message or the hint
+    } cases[] = {
+        // clang-format off
+        {"byte-order mark", Bom + crlf({"1", "Q", "2", "a", "b", ""}), "bom", 1, "ANSI"},
+        {"words for the number", crlf({"два", "Q", "2", "a", "b", ""}), "number", 1, "число вопросов"},
+        {"blank after the count", crlf({"1", "Q", "2 ", "a", "b", ""}), "blank-after-count", 3, "столбец 2"},
+        {"tab before the count", crlf({"1", "Q", "\t2", "a", "b", ""}), "blank-after-count", 3, "табуляции"},
+        {"missing separator", crlf({"2", "Q1", "2", "a", "b", "Q2", "2", "x", "y", ""}), "missing-separator", 6, "Вставьте пустую строку перед строкой 6"},
+        {"blank line after the number", crlf({"1", "", "Q", "2", "a", "b", ""}), "extra-blank", 2, "Строка 2 пустая и лишняя"},
+        {"two blank lines between questions", crlf({"2", "Q1", "2", "a", "b", "", "", "Q2", "2", "x", "y", ""}), "extra-blank", 7, "Строка 7 пустая"},
+        {"blank line before the count", crlf({"1", "Q", "", "2", "a", "b", ""}), "extra-blank", 3, "Строка 3 пустая"},
+        {"more answers than the count", crlf({"2", "Q1", "2", "a", "b", "c", "", "Q2", "2", "x", "y", ""}), "answers-more", 3, "строка 6"},
+        {"fewer answers than the count", crlf({"2", "Q1", "3", "a", "b", "", "Q2", "2", "x", "y", ""}), "answers-fewer", 3, "пустая строка 6"},
+        {"LF line ends", "1\nQ\n2\na\nb\n\n", "lf", 1, "LF"},
+        {"more questions announced", crlf({"13", "Q", "2", "a", "b", ""}), "too-few", 1, "в файле только 1 вопрос"},
+        {"five answers", crlf({"1", "Q", "5", "a", "b", "c", "d", "e", ""}), "answer-count", 3, "2, 3 или 4"},
+        {"no question", crlf({"0"}), "question-count", 1, "нет ни одного"},
+        {"a hundred questions", crlf({"100", "Q", "2", "a", "b", ""}), "question-count", 1, "99"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Output run = check(dir.Path().string(), {"--json", dir.Write("bank.dat", c.bytes)});
+        EXPECT_EQ(run.status, 1);
+        const QJsonObject o = jsonOf(run);
+        EXPECT_FALSE(o["error"].isNull());
+        const QJsonObject p = problemOf(o, c.kind);
+        ASSERT_FALSE(p.isEmpty()) << run.out;
+        EXPECT_EQ(p["line"].toInt(), c.line) << run.out;
+        EXPECT_TRUE(textOf(p).contains(u(c.explained))) << textOf(p).toStdString();
+    }
+}
+
+TEST(Checker, ReadableReportExplainsTheErrorNextToTheProgramsText) {
+    TempDir dir;
+    dir.Write("Tests.dat", crlf({"2", "Q1", "2", "a", "b", "Q2", "2", "x", "y", ""}));
+    const Output run = check(dir.Path().string(), {"Tests.dat"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Ошибка: программа покажет сообщение «'x' is not a valid integer "
+                           "value.»"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("* Строка 6: В строке 8 программа ждёт число ответов вопроса 2, а там "
+                           "стоит «x»."),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Итог: программа покажет ошибку"), std::string::npos) << run.out;
+}
+
+TEST(Checker, QuizFolderPictures) {
+    NEEDS_WINDOWS();
+    const std::string threeAnswers = crlf({"1", "Q", "3", "a", "b", "c", ""});
+    const std::string twoAnswers = crlf({"1", "Q", "2", "a", "b", ""});
+    const struct {
+        const char* name;
+        std::string bank;
+        const char* missing; // removed from the demo's pictures
+        const char* broken;  // replaced by bytes that are no JPEG
+        int status;
+        const char* shown; // part of that picture's message
+    } cases[] = {
+        // clang-format off
+        {"all there", threeAnswers, nullptr, nullptr, 0, "50 × 50"},
+        {"release look of C missing", threeAnswers, "Cp.jpg", nullptr, 1, "«Cannot open file Cp.jpg.» при каждом отпускании буквы C"},
+        {"C never pressed", twoAnswers, "Cp.jpg", nullptr, 0, "не нужна"},
+        {"corner picture broken", twoAnswers, nullptr, "12.jpg", 1, "JPEG error"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        copyDemoPictures(dir);
+        dir.Write("Tests.dat", c.bank);
+        const char* name = c.missing ? c.missing : c.broken ? c.broken : "Cp.jpg";
+        if (c.missing) std::filesystem::remove(dir.Path() / c.missing);
+        if (c.broken) dir.Write(c.broken, "not a picture");
+        const Output run = check(dir.Path().string(), {"--json"});
+        EXPECT_EQ(run.status, c.status);
+        bool found = false;
+        for (const QJsonValue& v : jsonOf(run)["pictures"].toArray()) {
+            const QJsonObject p = v.toObject();
+            if (p["name"].toString() != QLatin1String(name)) continue;
+            found = true;
+            EXPECT_EQ(p["ok"].toBool(), !c.missing && !c.broken);
+            EXPECT_TRUE(p["message"].toString().contains(u(c.shown))) << run.out;
+        }
+        EXPECT_TRUE(found) << run.out;
+    }
+}
+
+TEST(Checker, FolderWithOnlyTheBankNamesEveryMissingPicture) {
+    NEEDS_WINDOWS();
+    TempDir dir;
+    dir.Write("Tests.dat", WorkedExample);
+    const Output run = check(dir.Path().string(), {});
+    EXPECT_EQ(run.status, 1);
+    for (const char* name : PictureNames)
+        EXPECT_NE(run.out.find(std::string("«Cannot open file ") + name + ".»"), std::string::npos)
+            << name << "\n"
+            << run.out;
+    // A folder given by name is checked the same way.
+    TempDir elsewhere;
+    EXPECT_EQ(check(elsewhere.Path().string(), {dir.Path().string()}).status, 1);
+    EXPECT_EQ(check(elsewhere.Path().string(), {DemoDir.string()}).status, 0);
+}
+
+// A small background leaves grey margins: the quiz runs, the pupil sees it.
+TEST(Checker, SmallBackgroundIsAFault) {
+    NEEDS_WINDOWS();
+    TempDir dir;
+    copyDemoPictures(dir);
+    std::filesystem::copy_file(DemoDir / "12.jpg", dir.Path() / "Backgrnd.jpg",
+                               std::filesystem::copy_options::overwrite_existing);
+    dir.Write("Tests.dat", WorkedExample);
+    const Output run = check(dir.Path().string(), {});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.out.find("Backgrnd.jpg: 80 × 120 точек — меньше окна"), std::string::npos)
+        << run.out;
+}
+
+// Peak memory of the checker on a bank file, in kilobytes.
+long peakMemoryOfCheck(const std::string& folder, const std::string& file) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(127);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(VIKTORIKS_CHECK, VIKTORIKS_CHECK, file.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    return usage.ru_maxrss;
+}
+
+// The checker holds one line at a time beyond what the loader stores: a bank
+// with a quarter of a gigabyte after its last question costs no more memory
+// than a small one.
+TEST(Checker, StreamsLargeFiles) {
+    TempDir dir;
+    const std::string small = dir.Write("small.dat", WorkedExample);
+    const std::string big = dir / "big.dat";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << WorkedExample;
+        const std::string line = std::string(1000, 'x') + "\r\n";
+        std::string block;
+        for (int i = 0; i < 1024; ++i)
+            block += line;
+        for (int i = 0; i < 256; ++i)
+            out << block;
+        ASSERT_TRUE(out.good());
+    }
+    const long base = peakMemoryOfCheck(dir.Path().string(), small);
+    const long large = peakMemoryOfCheck(dir.Path().string(), big);
+    EXPECT_LT(large - base, 20 * 1024) << base << " kB for a small bank, " << large << " kB";
+    const Output run = check(dir.Path().string(), {"--json", big});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(problemOf(jsonOf(run), "unread")["line"].toInt(), 13);
+}
+
+TEST(Checker, HelpAndVersion) {
+    TempDir dir;
+    const Output help = check(dir.Path().string(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Использование: viktoriks-check", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--json"), std::string::npos);
+    const Output version = check(dir.Path().string(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("viktoriks-check ") + VIKTORIKS_VERSION + "\n");
+}
+
+// The open fails: the program's text and what to do about it.
+TEST(Checker, OpenErrorsAreExplained) {
+    const struct {
+        const char* name;
+        void (*prepare)(const TempDir& dir);
+        const char* error;
+        const char* explained;
+    } cases[] = {
+        // clang-format off
+        {"no bank", [](const TempDir&) {}, "File not found", "Tests.dat"},
+        {"a folder in its place", [](const TempDir& d) { std::filesystem::create_directory(d.Path() / "Tests.dat"); }, "File access denied", "не обычный файл"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.prepare(dir);
+        const QJsonObject o = jsonOf(check(dir.Path().string(), {"--json"}));
+        EXPECT_EQ(o["error"].toString(), QLatin1String(c.error));
+        EXPECT_TRUE(textOf(problemOf(o, "open")).contains(u(c.explained)))
+            << QJsonDocument(o).toJson().toStdString();
+    }
+
+    // Another program holds the bank for writing.
+    TempDir dir;
+    const std::string bank = dir.Write("Tests.dat", WorkedExample);
+    const int fd = ::open(bank.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const Output run = check(dir.Path().string(), {"--json", "Tests.dat"});
+    ::close(fd);
+    EXPECT_EQ(run.status, 1);
+    const QJsonObject o = jsonOf(run);
+    EXPECT_EQ(o["error"].toString(), "I/O error 32");
+    EXPECT_TRUE(textOf(problemOf(o, "open")).contains(u("Закройте редактор"))) << run.out;
 }

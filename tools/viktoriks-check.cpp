@@ -1,266 +1,245 @@
-// viktoriks-check: shows a teacher what the program reads from a question bank
-// and the error it would show. It loads the bank with the program's own loader.
-//
-//   viktoriks-check [--json] [FILE]      (FILE defaults to Tests.dat here)
-//
-// Exit status: 0 the bank loads, 1 the program would report an error, 2 a
-// wrong command line.
+// viktoriks-check: shows a teacher what the pupil will meet in a quiz folder or
+// a question bank: what the program reads, the error it would show and why,
+// texts that would be garbled or cut, pictures that are missing or broken.
+// The bank is read with the program's own loader, the pictures with its
+// decoder, and the texts are measured on its own window, offscreen.
 
+#include "kit/bankcheck.h"
+#include "kit/cli.h"
+#include "kit/json.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/text.h"
 #include "quiz/bank.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QStringList>
+#ifdef VIKTORIKS_KIT_WINDOWS
+#include "kit/pictures.h"
+#include "kit/screens.h"
+#include "platform/application.h"
+#else
+#include <QCoreApplication>
+#endif
+
+#include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <optional>
-#include <string>
-#include <vector>
+#include <memory>
+#include <unistd.h>
+
+using namespace kit;
 
 namespace {
 
-// The bank being checked.
-TestBank bank;
+const ToolInfo Info = {
+    "viktoriks-check", "[--json] [ПАПКА | ФАЙЛ]",
+    "Проверяет папку викторины или файл вопросов так, как их встретит ученик: банк\n"
+    "читается загрузчиком самой программы, картинки — её декодером, тексты\n"
+    "примеряются к полям её окна.",
+    "ПАПКА  папка викторины: Tests.dat и десять картинок (по умолчанию текущая папка)\n"
+    "ФАЙЛ   только файл вопросов, без картинок\n\n"
+    "Код выхода: 0 — всё готово к уроку; 1 — программа покажет ошибку;\n"
+    "3 — программа запустится, но ученики увидят искажённый или обрезанный текст\n"
+    "или неверную картинку; 2 — неверная командная строка."};
 
-const char* const Usage = "Usage: viktoriks-check [--json] [FILE]\n"
-                          "Checks a question bank (default: Tests.dat in the current folder).\n";
-
-struct Report {
-    std::string file;                 // the name actually opened
-    bool opened = false;              // the open succeeded
-    std::optional<std::string> error; // the message as raised
-    long errorLine = 0;               // line where reading stopped; 0: not opened
-    bool errorAtEnd = false;          // the file was already read to its end
-    int filled = 0;                   // entries the loader filled
-    bool partial = false;             // the entry after them was begun when reading failed
-    QStringList warnings;
+struct Result {
+    BankCheck bank;
+    bool folder = false;
+#ifdef VIKTORIKS_KIT_WINDOWS
+    std::vector<PictureCheck> pictures;
+#endif
+    bool measured = false;
+    Severity worst = Severity::Note;
 };
 
-QString tr8(const char* utf8) {
-    return QString::fromUtf8(utf8);
+void out(const std::string& s) {
+    Print(stdout, s);
+}
+void out(const QString& s) {
+    Print(stdout, s);
 }
 
-// "1 вопрос", "3 вопроса", "5 вопросов".
-QString questions(int n) {
-    const int tens = n % 100, ones = n % 10;
-    const char* word = tens >= 11 && tens <= 14 ? "вопросов"
-                       : ones == 1              ? "вопрос"
-                       : ones >= 2 && ones <= 4 ? "вопроса"
-                                                : "вопросов";
-    return QString::number(n) + ' ' + tr8(word);
+QString where(const Problem& p) {
+    if (!p.line) return QString();
+    return p.column ? u8("Строка %1, столбец %2: ").arg(p.line).arg(p.column)
+                    : u8("Строка %1: ").arg(p.line);
 }
 
-int answersRead(const Test& test) {
-    return test.Count == 3 ? 3 : test.Count == 4 ? 4 : 2;
-}
-
-// A lone "&" on a label underlines the next letter instead of showing itself.
-bool hasLoneAmpersand(const std::string& text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') continue;
-        if (i + 1 < text.size() && text[i + 1] == '&')
-            ++i;
-        else
-            return true;
+QString verdict(const Result& r) {
+    int errors = 0, faults = 0;
+    for (const Problem& p : r.bank.problems)
+        (p.severity == Severity::Error ? errors : faults) += p.severity == Severity::Note ? 0 : 1;
+    QStringList pictures;
+#ifdef VIKTORIKS_KIT_WINDOWS
+    for (const PictureCheck& p : r.pictures) {
+        (p.severity == Severity::Error ? errors : faults) += p.severity == Severity::Note ? 0 : 1;
+        if (p.severity == Severity::Error) pictures << QString::fromLatin1(p.name);
     }
-    return false;
+#endif
+    if (r.bank.error)
+        return u8("Итог: программа покажет ошибку «%1», и викторина не начнётся. Исправьте "
+                  "банк до урока.")
+            .arg(vcl::FromAnsi(vcl::ErrorReportText(*r.bank.error)));
+    if (!pictures.isEmpty())
+        return u8("Итог: викторина начнётся, но программа покажет ошибку: нет или не читается "
+                  "%1 (%2). Положите картинки в папку, например из examples/demo.")
+            .arg(Plural(pictures.size(), "картинка", "картинки", "картинок"), pictures.join(", "));
+    if (faults)
+        return u8("Итог: викторина начнётся, но ученики увидят искажённый или обрезанный текст "
+                  "либо неверную картинку (%1). Исправьте до урока.")
+            .arg(Plural(faults, "недочёт", "недочёта", "недочётов"));
+    return u8("Ошибок нет: программа прочтёт %1 и начнёт викторину. Всё готово к уроку.")
+        .arg(Plural(r.bank.filled, "вопрос", "вопроса", "вопросов"));
 }
 
-// Warnings about the file's bytes as a whole: its encoding and its line ends.
-void checkBytes(const std::string& path, QStringList& warnings) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (const std::size_t z = bytes.find('\x1a'); z != std::string::npos) bytes.resize(z);
-
-    const bool bom = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
-    if (bom)
-        warnings << tr8("Файл начинается с метки порядка байтов (BOM): он сохранён в кодировке "
-                        "UTF-8, а программа читает Windows-1251. Сохраните файл в кодировке "
-                        "Windows-1251.");
-    bool high = false;
-    for (unsigned char c : bytes)
-        high = high || c >= 0x80;
-    if (!bom && high) {
-        // Valid UTF-8, and only that, comes back unchanged from a round trip.
-        const QByteArray raw(bytes.data(), static_cast<qsizetype>(bytes.size()));
-        if (QString::fromUtf8(raw).toUtf8() == raw)
-            warnings << tr8("Текст файла похож на UTF-8, а программа читает Windows-1251: "
-                            "русские буквы будут искажены. Сохраните файл в кодировке "
-                            "Windows-1251.");
-    }
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
-            warnings << tr8("В файле есть строки, оконченные одним знаком LF (как принято в "
-                            "Linux); программа считает концом строки только CR или CR LF. "
-                            "Сохраните файл с концами строк Windows (CR LF).");
-            break;
+void printText(const Result& r) {
+    const BankCheck& b = r.bank;
+    out(u8("Файл: %1\n").arg(QString::fromLocal8Bit(b.file.c_str())));
+    if (b.opened) out(u8("Число вопросов в первой строке: %1\n").arg(kit::CheckedBank.QuestionCount));
+    for (int i = 1; i <= b.filled; ++i) {
+        const Test& test = kit::CheckedBank.Tests[i];
+        out("\n" + std::to_string(i) + ". ");
+        PrintAnsi(stdout, test.Question, false);
+        for (int k = 1; k <= AnswersRead(test); ++k) {
+            out(std::string(k == 1 ? "\n   + " : "\n   - "));
+            PrintAnsi(stdout, test.Answer[k], false);
+            if (k == 1) out(std::string("   (верный ответ)"));
         }
-}
-
-// Warnings about the texts the loader stored.
-void checkTexts(int filled, QStringList& warnings) {
-    for (int i = 1; i <= filled; ++i) {
-        const Test& test = bank.Tests[i];
-        const QString where = tr8("Вопрос %1").arg(i);
-        if (test.Question.empty()) warnings << where + tr8(": текст вопроса пустой.");
-        for (int k = 1; k <= answersRead(test); ++k)
-            if (test.Answer[k].empty()) warnings << where + tr8(": ответ %1 пустой.").arg(k);
-        const QString amp = tr8(": знак «&» окно покажет как подчёркивание следующей буквы; "
-                                "чтобы показать сам знак, напишите «&&».");
-        if (hasLoneAmpersand(test.Question)) warnings << where + tr8(", текст вопроса") + amp;
-        for (int k = 1; k <= answersRead(test); ++k)
-            if (hasLoneAmpersand(test.Answer[k]))
-                warnings << where + tr8(", ответ %1").arg(k) + amp;
+        out(std::string("\n"));
     }
+    if (b.partial)
+        out(u8("\n%1. %2\n   (на этом вопросе чтение остановилось)\n")
+                .arg(b.filled + 1)
+                .arg(vcl::FromAnsi(kit::CheckedBank.Tests[b.filled + 1].Question)));
+    out(std::string("\n"));
+    if (b.error) {
+        out(u8("Ошибка: программа покажет сообщение «%1»\n")
+                .arg(vcl::FromAnsi(vcl::ErrorReportText(*b.error))));
+        if (b.errorLine > 0)
+            out(u8("Чтение остановилось в строке %1 файла%2.\n")
+                    .arg(b.errorLine)
+                    .arg(b.errorAtEnd ? u8(" (файл к этому месту уже закончился)") : QString()));
+        out(u8("Прочитано вопросов до ошибки: %1. Викторина с этим файлом не начнётся.\n")
+                .arg(b.filled));
+    }
+    const char* headings[] = {"Заметки", "Что увидят ученики", "Почему ошибка"};
+    for (Severity s : {Severity::Error, Severity::Fault, Severity::Note}) {
+        bool first = true;
+        for (const Problem& p : b.problems) {
+            if (p.severity != s) continue;
+            if (first) out(u8("\n%1:\n").arg(u8(headings[static_cast<int>(s)])));
+            first = false;
+            out(u8("  * ") + where(p) + p.message + '\n');
+            if (!p.hint.isEmpty()) out(u8("    Как исправить: ") + p.hint + '\n');
+        }
+    }
+    if (!r.measured && b.filled > 0)
+        out(u8("\n(Длина текстов не проверена: эта сборка без окон.)\n"));
+#ifdef VIKTORIKS_KIT_WINDOWS
+    if (r.folder) {
+        out(u8("\nКартинки:\n"));
+        for (const PictureCheck& p : r.pictures)
+            out(u8("  %1 %2: %3\n")
+                    .arg(p.severity != Severity::Note ? u8("!")
+                         : p.ok                       ? u8("+")
+                                                      : u8("-"),
+                         u8(p.name), p.message));
+    }
+#endif
+    out(u8("\n") + verdict(r) + '\n');
 }
 
-// After a good load: text the program never reads.
-void checkRest(QStringList& warnings) {
-    while (!bank.TestFile.AtEnd()) {
-        const std::string line = bank.TestFile.ReadLine();
-        for (unsigned char c : line)
-            if (c > 32) {
-                warnings << tr8("После последнего вопроса в файле есть ещё текст (строка %1); "
-                                "программа его не читает. Проверьте число вопросов в первой "
-                                "строке.")
-                                .arg(bank.TestFile.LastReadLine());
-                return;
+void printJson(const Result& r) {
+    const BankCheck& b = r.bank;
+    out("{\n  \"file\": " + JsonString(QString::fromLocal8Bit(b.file.c_str())) +
+        ",\n  \"questionCount\": " + std::to_string(kit::CheckedBank.QuestionCount) + ",\n  \"questions\": [");
+    const int listed = b.filled + (b.partial ? 1 : 0);
+    for (int i = 1; i <= listed; ++i) {
+        const Test& test = kit::CheckedBank.Tests[i];
+        out(std::string(i > 1 ? ",\n    " : "\n    ") + "{\"question\": ");
+        PrintAnsi(stdout, test.Question, true);
+        out(", \"count\": " + std::to_string(i <= b.filled ? test.Count : 0) + ", \"answers\": [");
+        if (i <= b.filled)
+            for (int k = 1; k <= AnswersRead(test); ++k) {
+                if (k > 1) out(std::string(", "));
+                PrintAnsi(stdout, test.Answer[k], true);
             }
+        out(std::string("]}"));
     }
-}
-
-Report check(const std::string& fileName) {
-    Report report;
-    report.file = vcl::ResolveFileName(fileName);
-    ClearTests(bank);
-    try {
-        ReadTests(bank, fileName);
-    } catch (const std::exception& e) {
-        report.error = e.what();
+    out(std::string(listed ? "\n  ]" : "]"));
+    out(",\n  \"error\": " + (b.error ? JsonString(vcl::FromAnsi(*b.error)) : std::string("null")));
+    std::string warnings, problems;
+    for (const Problem& p : b.problems) {
+        warnings += (warnings.empty() ? "\n    " : ",\n    ") +
+                    JsonString(where(p) + p.message + (p.hint.isEmpty() ? "" : " ") + p.hint);
+        problems +=
+            (problems.empty() ? "\n    " : ",\n    ") + std::string("{\"kind\": ") +
+            JsonString(QString::fromLatin1(p.kind)) + ", \"line\": " + std::to_string(p.line) +
+            ", \"column\": " + std::to_string(p.column) +
+            ", \"message\": " + JsonString(p.message) + ", \"hint\": " + JsonString(p.hint) + "}";
     }
-    report.opened = bank.TestFile.IsOpen();
-    report.filled = bank.QuestionsRead;
-    // A failure inside a block leaves that entry begun: its question is read.
-    report.partial = report.error && report.opened && report.filled < bank.QuestionCount &&
-                     bank.QuestionCount <= MaxQuestions;
-
-    try {
-        if (report.error && bank.TestFile.IsOpen()) {
-            report.errorLine = bank.TestFile.LastReadLine();
-            report.errorAtEnd = bank.TestFile.AtEnd();
-        }
-        if (report.opened) checkBytes(report.file, report.warnings);
-        checkTexts(report.filled, report.warnings);
-        if (!report.error) checkRest(report.warnings);
-    } catch (const std::exception& e) {
-        report.warnings
-            << tr8("Файл не удалось дочитать до конца: %1").arg(vcl::FromAnsi(e.what()));
-    }
-    return report;
-}
-
-QByteArray json(const Report& report) {
-    QJsonArray questions;
-    for (int i = 1; i <= report.filled; ++i) {
-        const Test& test = bank.Tests[i];
-        QJsonArray answers;
-        for (int k = 1; k <= answersRead(test); ++k)
-            answers.append(vcl::FromAnsi(test.Answer[k]));
-        questions.append(QJsonObject{{"question", vcl::FromAnsi(test.Question)},
-                                     {"count", test.Count},
-                                     {"answers", answers}});
-    }
-    if (report.partial) {
-        const Test& test = bank.Tests[report.filled + 1];
-        questions.append(QJsonObject{{"question", vcl::FromAnsi(test.Question)},
-                                     {"count", test.Count},
-                                     {"answers", QJsonArray()}});
-    }
-    const QJsonObject root{
-        {"file", QFile::decodeName(report.file.c_str())},
-        {"questionCount", bank.QuestionCount},
-        {"questions", questions},
-        {"error", report.error ? QJsonValue(vcl::FromAnsi(*report.error)) : QJsonValue()},
-        {"warnings", QJsonArray::fromStringList(report.warnings)},
-    };
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
-}
-
-QByteArray text(const Report& report) {
-    QString out;
-    out += tr8("Файл: %1\n").arg(QFile::decodeName(report.file.c_str()));
-    if (report.opened) out += tr8("Число вопросов в первой строке: %1\n").arg(bank.QuestionCount);
-    for (int i = 1; i <= report.filled; ++i) {
-        const Test& test = bank.Tests[i];
-        out += tr8("\n%1. %2\n").arg(i).arg(vcl::FromAnsi(test.Question));
-        for (int k = 1; k <= answersRead(test); ++k)
-            out += (k == 1 ? tr8("   + %1   (верный ответ)\n") : tr8("   - %1\n"))
-                       .arg(vcl::FromAnsi(test.Answer[k]));
-    }
-    if (report.partial)
-        out += tr8("\n%1. %2\n   (на этом вопросе чтение остановилось)\n")
-                   .arg(report.filled + 1)
-                   .arg(vcl::FromAnsi(bank.Tests[report.filled + 1].Question));
-    out += '\n';
-    if (report.error) {
-        out += tr8("Ошибка: программа покажет сообщение «%1»\n")
-                   .arg(vcl::FromAnsi(vcl::ErrorReportText(*report.error)));
-        if (report.errorLine > 0)
-            out += tr8("Чтение остановилось в строке %1 файла%2.\n")
-                       .arg(report.errorLine)
-                       .arg(report.errorAtEnd ? tr8(" (файл к этому месту уже закончился)")
-                                              : QString());
-        out += tr8("Прочитано вопросов до ошибки: %1. Викторина с этим файлом не начнётся.\n")
-                   .arg(report.filled);
-    } else {
-        out += tr8("Ошибок нет: программа прочтёт %1 и начнёт викторину.\n")
-                   .arg(questions(report.filled));
-    }
-    if (!report.warnings.isEmpty()) {
-        out += tr8("\nПредупреждения:\n");
-        for (const QString& w : report.warnings)
-            out += tr8("  * ") + w + '\n';
-    }
-    return out.toUtf8();
+    out(",\n  \"warnings\": [" + warnings + (warnings.empty() ? "]" : "\n  ]"));
+    out(",\n  \"problems\": [" + problems + (problems.empty() ? "]" : "\n  ]"));
+    std::string pictures;
+#ifdef VIKTORIKS_KIT_WINDOWS
+    for (const PictureCheck& p : r.pictures)
+        pictures += (pictures.empty() ? "\n    " : ",\n    ") + std::string("{\"name\": ") +
+                    JsonString(QString::fromLatin1(p.name)) +
+                    ", \"ok\": " + (p.severity == Severity::Note && p.ok ? "true" : "false") +
+                    ", \"message\": " + JsonString(p.message) + "}";
+#endif
+    out(",\n  \"pictures\": [" + pictures + (pictures.empty() ? "]" : "\n  ]") + "\n}\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool asJson = false;
-    std::vector<std::string> files;
-    bool options = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options && arg == "--") {
-            options = false;
-        } else if (options && arg == "--json") {
-            asJson = true;
-        } else if (options && (arg == "--help" || arg == "-h")) {
-            std::fputs(Usage, stdout);
-            return 0;
-        } else if (options && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "viktoriks-check: unknown option %s\n%s", arg.c_str(), Usage);
-            return 2;
-        } else {
-            files.push_back(arg);
-        }
-    }
-    if (files.size() > 1) {
-        std::fprintf(stderr, "viktoriks-check: only one file can be checked at a time\n%s", Usage);
-        return 2;
+#ifdef VIKTORIKS_KIT_WINDOWS
+    ChooseOffscreen();
+    vcl::TApplication application(argc, argv);
+    vcl::Application->Initialize();
+#else
+    QCoreApplication application(argc, argv);
+#endif
+    QCommandLineParser parser;
+    const QCommandLineOption json(QStringList{"json"}, u8("вывести отчёт одним объектом JSON"));
+    if (auto done = ParseCommandLine(parser, Info, {json}, QCoreApplication::arguments(), 1))
+        return *done;
+
+    Result r;
+    std::string bank = TestFileName;
+    const QStringList args = parser.positionalArguments();
+    if (args.isEmpty() || QFileInfo(args.front()).isDir()) {
+        r.folder = true;
+        if (!args.isEmpty() && ::chdir(QFile::encodeName(args.front()).constData()) != 0)
+            return WrongUse(Info, u8("нет доступа к папке «%1»").arg(args.front()));
+    } else {
+        bank = QFile::encodeName(args.front()).toStdString();
     }
 
-    const Report report = check(files.empty() ? TestFileName : files.front());
-    const QByteArray out = asJson ? json(report) : text(report);
-    std::fwrite(out.constData(), 1, static_cast<std::size_t>(out.size()), stdout);
-    ClearTests(bank);
-    return report.error ? 1 : 0;
+    FitMeasure measure;
+#ifdef VIKTORIKS_KIT_WINDOWS
+    WindowMeasure window;
+    measure = [&window](Place place, const std::string& text) { return window(place, text); };
+    r.measured = true;
+#endif
+    r.bank = CheckBank(bank, measure);
+    for (const Problem& p : r.bank.problems)
+        r.worst = std::max(r.worst, p.severity);
+#ifdef VIKTORIKS_KIT_WINDOWS
+    if (r.folder) {
+        int most = 2;
+        for (int i = 1; i <= r.bank.filled; ++i)
+            most = std::max(most, AnswersRead(kit::CheckedBank.Tests[i]));
+        // Without a bank every letter may be needed.
+        r.pictures = CheckPictures(r.bank.filled ? most : 4);
+        for (const PictureCheck& p : r.pictures)
+            r.worst = std::max(r.worst, p.severity);
+    }
+#endif
+    if (parser.isSet(json))
+        printJson(r);
+    else
+        printText(r);
+    std::fflush(stdout);
+    ClearTests(kit::CheckedBank);
+    return r.bank.error ? 1 : StatusFor(r.worst);
 }

@@ -1,0 +1,168 @@
+// The teacher's preview and the text measure against the program's own window:
+// the same pixels where the question and the answers stand.
+
+#include "kit/screens.h"
+#include "window_fixture.h"
+
+#include <QFile>
+#include <QImage>
+#include <cstdio>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace {
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+ToolRun preview(const std::string& folder, const std::string& args) {
+    const std::string command =
+        "cd " + quoted(folder) + " && " + quoted(VIKTORIKS_PREVIEW) + " " + args + " 2>/dev/null";
+    ToolRun r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+        r.out.append(buf, n);
+    const int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+QImage region(const QImage& screen, const QRect& rect) {
+    return screen.copy(rect).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage windowNow() {
+    return Form1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The label's part of the window with that text on it.
+QImage shownWith(vcl::TLabel* label, const QString& text) {
+    label->SetCaption(vcl::ToAnsi(text));
+    return region(windowNow(), label->geometry());
+}
+
+} // namespace
+
+class Preview : public WindowTest {};
+
+// Words added one by one: the measure says the k-th still fits and the next
+// one does not; on the real window the k-th word changes what the pupil sees
+// and the next one changes nothing.
+TEST_F(Preview, FitMeasureAgreesWithTheWindow) {
+    StartProgram();
+    const QStringList words =
+        QString::fromUtf8("Какой из перечисленных химических элементов относится к благородным "
+                          "газам и при обычных условиях находится в газообразном состоянии, не "
+                          "вступая в реакции почти ни с одним веществом, кроме фтора и кислорода "
+                          "при очень высокой температуре и давлении в лаборатории")
+            .split(' ');
+    for (vcl::TLabel* label : {Form1->Label7, Form1->Label3}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        int k = 0;
+        while (k < words.size() &&
+               kit::MeasureLabel(label, vcl::ToAnsi(words.mid(0, k + 1).join(' '))).fits)
+            ++k;
+        ASSERT_GE(k, 3);
+        ASSERT_LT(k, words.size());
+        const QString fits = words.mid(0, k).join(' ');
+        const QString cut = words.mid(0, k + 1).join(' ');
+        const kit::Fit fit = kit::MeasureLabel(label, vcl::ToAnsi(cut));
+        EXPECT_FALSE(fit.fits);
+        EXPECT_EQ(fit.lost, words.at(k));
+        EXPECT_NE(shownWith(label, fits), shownWith(label, words.mid(0, k - 1).join(' ')));
+        EXPECT_EQ(shownWith(label, cut), shownWith(label, fits));
+    }
+}
+
+// The preview of a question, in the rotation the real window drew, has the
+// same pixels where the progress line, the question and the answers stand.
+TEST_F(Preview, DemoScreensMatchTheRealWindow) {
+    CopyDemoFile("Tests.dat", "Tests.dat");
+    const ToolRun r = preview(Folder(), "--rotation -o out");
+    ASSERT_EQ(r.status, 0) << r.out;
+    StartProgram();
+    for (int question = 1; question <= 3; ++question) {
+        SCOPED_TRACE(question);
+        const int right = RightPosition();
+        const QString name = right == 1
+                                 ? QString("question-%1.png").arg(question, 2, 10, QChar('0'))
+                                 : QString("question-%1-%2.png")
+                                       .arg(question, 2, 10, QChar('0'))
+                                       .arg(QChar('A' + right - 1));
+        const QImage drawn(QString::fromStdString(Folder()) + "/out/" + name);
+        ASSERT_FALSE(drawn.isNull()) << name.toStdString();
+        const QImage real = windowNow();
+        ASSERT_EQ(drawn.size(), real.size());
+        for (vcl::TLabel* label : {Form1->Label2, Form1->Label7, Form1->Label3, Form1->Label4,
+                                   Form1->Label5, Form1->Label6}) {
+            if (!label->Visible()) continue;
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_EQ(region(drawn, label->geometry()), region(real, label->geometry()));
+        }
+        Answer(true);
+        clock.Advance(700);
+    }
+}
+
+TEST_F(Preview, WritesEveryScreenAndAContactSheet) {
+    const ToolRun r = preview(Folder(), "-o out");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::filesystem::path out = std::filesystem::path(Folder()) / "out";
+    for (const char* name : {"question-01.png", "question-02.png", "question-03.png",
+                             "question-04.png", "result.png"}) {
+        const QImage screen(QString::fromStdString((out / name).string()));
+        EXPECT_EQ(screen.size(), QSize(580, 372)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out / "question-05.png"));
+    EXPECT_FALSE(QImage(QString::fromStdString((out / "contact-sheet.png").string())).isNull());
+    QFile pdf(QString::fromStdString((out / "contact-sheet.pdf").string()));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().startsWith("%PDF-"));
+    EXPECT_NE(r.out.find("5 экранов"), std::string::npos) << r.out;
+}
+
+TEST_F(Preview, CutTextsAreOutlinedInRedAndListed) {
+    WriteBank("1\r\nКакой из перечисленных химических элементов относится к благородным газам и "
+              "при обычных условиях находится в газообразном состоянии, не вступая в реакции "
+              "почти ни с одним веществом?\r\n2\r\nГелий\r\nКислород\r\n\r\n");
+    const ToolRun r = preview(Folder(), "-o out");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find("Вопрос 1: текст вопроса не помещается"), std::string::npos) << r.out;
+    const QImage screen(QString::fromStdString(Folder()) + "/out/question-01.png");
+    ASSERT_FALSE(screen.isNull());
+    const QColor edge = screen.pixelColor(16, 60); // the left edge of the question's place
+    EXPECT_GT(edge.red(), 200);
+    EXPECT_LT(edge.green(), 80);
+    const QColor answer = screen.pixelColor(81, 127); // the answer fits: no outline
+    EXPECT_FALSE(answer.red() > 200 && answer.green() < 80);
+}
+
+TEST_F(Preview, UnreadableBankDrawsNothing) {
+    WriteBank("2\r\nQ\r\n2 \r\na\r\nb\r\n\r\n");
+    const ToolRun r = preview(Folder(), "-o out");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Folder()) / "out" / "result.png"));
+}
+
+TEST_F(Preview, HelpAndVersion) {
+    const ToolRun help = preview(Folder(), "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Использование: viktoriks-preview", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--rotation"), std::string::npos);
+    EXPECT_EQ(preview(Folder(), "--version").out,
+              std::string("viktoriks-preview ") + VIKTORIKS_VERSION + "\n");
+    EXPECT_EQ(preview(Folder(), "--bogus").status, 2);
+    EXPECT_EQ(preview(Folder(), "no-such-folder").status, 2);
+}
