@@ -265,6 +265,44 @@ debconf_value() {
         "$CHROOT/var/cache/debconf/passwords.dat" "$CHROOT/var/cache/debconf/config.dat" 2>/dev/null
 }
 
+# The menu entry's launcher picks the quiz folder: the argument, else the
+# administrator's setting, else the demo. A stand-in for the program prints
+# the folder it was started in.
+check_launcher() {
+    timed_step "the launcher's choice of the quiz folder"
+    mv "$CHROOT/usr/bin/viktoriks" "$CHROOT/usr/bin/viktoriks.real"
+    printf '#!/bin/sh\npwd\n' >"$CHROOT/usr/bin/viktoriks"
+    chmod +x "$CHROOT/usr/bin/viktoriks"
+    mkdir -p "$CHROOT/srv/quiz" "$CHROOT/srv/other"
+    local setting arguments want_status want_output got_status got
+    # setting (- none) | arguments | exit status | a piece of the output
+    # clang-format off
+    while IFS='|' read -r setting arguments want_status want_output; do
+        rm -f "$CHROOT/etc/viktoriks/lesson-folder"
+        [ "$setting" = - ] || printf '%s\n' "$setting" >"$CHROOT/etc/viktoriks/lesson-folder"
+        got_status=0
+        got=$(in_root "viktoriks-lesson $arguments" 2>&1) || got_status=$?
+        if [ "$got_status" != "$want_status" ] || [[ $got != *"$want_output"* ]]; then
+            problem "viktoriks-lesson $arguments with the setting '$setting': status $got_status, '$got'; expected $want_status, '$want_output'"
+        fi
+    done <<'CASES'
+-|                    |0|/usr/share/viktoriks/demo
+-|/srv/quiz           |0|/srv/quiz
+/srv/quiz|            |0|/srv/quiz
+/srv/quiz   |         |0|/srv/quiz
+/srv/quiz|/srv/other  |0|/srv/other
+/nowhere|             |1|/nowhere (/etc/viktoriks/lesson-folder)
+-|/nowhere            |1|/nowhere
+-|--bogus             |2|--bogus
+-|/srv/quiz /srv/other|2|viktoriks-lesson --help
+-|--version           |0|viktoriks-lesson
+CASES
+    # clang-format on
+    mv "$CHROOT/usr/bin/viktoriks.real" "$CHROOT/usr/bin/viktoriks"
+    # Left for the purge to remove.
+    printf '/srv/quiz\n' >"$CHROOT/etc/viktoriks/lesson-folder"
+}
+
 install_package() {
     OUT=$1
     local helper=$2 cache=$3
@@ -310,6 +348,8 @@ install_package() {
     [ -d "$CHROOT/etc/viktoriks" ] || problem "the installation did not create /etc/viktoriks/"
     [ ! -e "$CHROOT/etc/viktoriks/exit-password" ] || problem "without an answer the installation wrote an exit password file"
     [ -x "$CHROOT/usr/bin/viktoriks" ] || problem "no /usr/bin/viktoriks after the installation"
+
+    check_launcher
 
     timed_step "an answer to the debconf question, then dpkg-reconfigure"
     local password="Учитель 7"
