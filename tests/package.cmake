@@ -52,6 +52,15 @@ set_tests_properties(package_build PROPERTIES
 add_executable(viktoriks-test-password package_password.cpp)
 target_link_libraries(viktoriks-test-password PRIVATE vk_runtime)
 
+# A minimal Debian 12 to install into, made while the package builds.
+add_test(NAME package_base
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh base ${CMAKE_BINARY_DIR}/package-base)
+set_tests_properties(package_base PROPERTIES
+  TIMEOUT 900
+  LABELS package
+  SKIP_RETURN_CODE 77
+  FIXTURES_SETUP viktoriks_base)
+
 add_test(NAME package_install
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh install ${package_dir}
           $<TARGET_FILE:viktoriks-test-password> ${CMAKE_BINARY_DIR}/package-base)
@@ -59,4 +68,4 @@ set_tests_properties(package_install PROPERTIES
   TIMEOUT 900
   LABELS package
   SKIP_RETURN_CODE 77
-  FIXTURES_REQUIRED viktoriks_package)
+  FIXTURES_REQUIRED "viktoriks_package;viktoriks_base")

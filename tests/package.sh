@@ -12,12 +12,16 @@
 #       the Russian manual page, and the menu entry's launcher under Xvfb up to
 #       the first question of the demo and out with the exit password.
 #       OPTIONAL_TOOLS: the tools built besides the ones always there.
+#   package.sh base CACHE_DIR
+#       a minimal Debian 12 made with debootstrap from this machine's mirror,
+#       kept in CACHE_DIR for the next runs
 #   package.sh install OUT_DIR PASSWORD_HELPER CACHE_DIR
-#       installs the package built by "build" into a throw-away Debian root
-#       (debootstrap; the base system is kept in CACHE_DIR for the next run)
-#       with dpkg and apt, and checks the maintainer scripts: the debconf
-#       question for the exit password, an upgrade that keeps it, and purge.
-#       Needs root (or sudo without a password) and the Debian mirror.
+#       installs the package built by "build" into a throw-away copy of that
+#       root with dpkg and apt, and checks the maintainer scripts: the debconf
+#       question for the exit password, the launcher's choice of the quiz
+#       folder, an installation over the installed package, remove and purge.
+#   "base" and "install" need root (or sudo without a password) and the
+#   Debian mirror; without root they are skipped.
 # shellcheck source-path=SCRIPTDIR source=x11/lib.sh
 source "$(dirname "$0")/x11/lib.sh"
 
@@ -303,37 +307,50 @@ CASES
     printf '/srv/quiz\n' >"$CHROOT/etc/viktoriks/lesson-folder"
 }
 
-install_package() {
-    OUT=$1
-    local helper=$2 cache=$3
-    if [ "$(id -u)" -ne 0 ]; then
-        if sudo -n true 2>/dev/null; then
-            exec sudo -n env PATH="$PATH" bash "$0" install "$@"
-        fi
-        echo "SKIP: installing the package into a throw-away root needs root or sudo without a password" >&2
-        exit 77
+# as_root MODE ARGS...: goes on as root, through sudo if that needs no
+# password; otherwise the test is skipped.
+as_root() {
+    [ "$(id -u)" -ne 0 ] || return 0
+    if sudo -n true 2>/dev/null; then
+        exec sudo -n env PATH="$PATH" bash "$0" "$@"
     fi
-    require_tools debootstrap chroot
-    local debs=("$OUT"/viktoriks_*_*.deb)
-    local deb=${debs[0]}
-    [ -f "$deb" ] || fail "no package in $OUT: run the package_build test first"
-    CHROOT=$(mktemp -d "${TMPDIR:-/tmp}/viktoriks-root.XXXXXX")
-    trap 'rm -rf "$CHROOT"' EXIT
+    echo "SKIP: a throw-away Debian root needs root or sudo without a password" >&2
+    exit 77
+}
 
+# make_base CACHE_DIR: a minimal Debian 12 in CACHE_DIR/base.tar, unless there.
+make_base() {
+    as_root base "$@"
+    local cache=$1
+    [ -s "$cache/base.tar" ] && { step "the base system is in $cache/base.tar"; return 0; }
+    require_tools debootstrap
     local mirror
     mirror=$(sed -n 's/^URIs: *\([^ ]*\).*/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | grep -v security | head -n 1)
     [ -n "$mirror" ] || mirror=$(awk '$1 == "deb" { print $2; exit }' /etc/apt/sources.list 2>/dev/null)
     [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
     mkdir -p "$cache"
-    if [ ! -s "$cache/base.tar" ]; then
-        timed_step "debootstrap --variant=minbase bookworm from $mirror"
-        debootstrap --variant=minbase bookworm "$CHROOT" "$mirror" >"$OUT/debootstrap.log" 2>&1 ||
-            fail "debootstrap failed: $(tail -n 20 "$OUT/debootstrap.log")"
-        tar -C "$CHROOT" -cf "$cache/base.tar.part" . && mv "$cache/base.tar.part" "$cache/base.tar"
-    else
-        timed_step "the base system from $cache/base.tar"
-        tar -C "$CHROOT" -xf "$cache/base.tar"
-    fi
+    CHROOT=$(mktemp -d "${TMPDIR:-/tmp}/viktoriks-base.XXXXXX")
+    trap 'rm -rf "$CHROOT"' EXIT
+    timed_step "debootstrap --variant=minbase bookworm from $mirror"
+    debootstrap --variant=minbase bookworm "$CHROOT" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
+        fail "debootstrap failed: $(tail -n 20 "$cache/debootstrap.log")"
+    tar -C "$CHROOT" -cf "$cache/base.tar.part" . && mv "$cache/base.tar.part" "$cache/base.tar"
+    step "took $(elapsed)"
+}
+
+install_package() {
+    as_root install "$@"
+    OUT=$1
+    local helper=$2 cache=$3
+    require_tools chroot
+    local debs=("$OUT"/viktoriks_*_*.deb)
+    local deb=${debs[0]}
+    [ -f "$deb" ] || fail "no package in $OUT: run the package_build test first"
+    [ -s "$cache/base.tar" ] || fail "no base system in $cache: run the package_base test first"
+    CHROOT=$(mktemp -d "${TMPDIR:-/tmp}/viktoriks-root.XXXXXX")
+    trap 'rm -rf "$CHROOT"' EXIT
+    timed_step "the base system from $cache/base.tar"
+    tar -C "$CHROOT" -xf "$cache/base.tar"
     # The same package sources as this machine, so that the libraries match.
     cp /etc/resolv.conf "$CHROOT/etc/resolv.conf"
     if compgen -G '/etc/apt/sources.list.d/*' >/dev/null; then
@@ -386,6 +403,7 @@ install_package() {
 case ${1-} in
 version) check_version "$2" "$3" ;;
 build) build_package "$2" "$3" "$4" "${5-}" "${6-}" ;;
+base) make_base "$2" ;;
 install) shift; install_package "$@" ;;
 *) fail "usage: package.sh version|build|install ARGS… (see the head of this file)" ;;
 esac
