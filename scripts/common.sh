@@ -16,7 +16,7 @@ VIKTORIKS_PACKAGES=(
   qt6-base-dev libjpeg-dev libsodium-dev libgtest-dev libbenchmark-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   xvfb openbox metacity xdotool wmctrl x11-utils imagemagick libsm-dev
-  dpkg-dev debhelper fakeroot po-debconf lintian desktop-file-utils appstream man-db debootstrap
+  dpkg-dev debhelper po-debconf lintian desktop-file-utils appstream man-db debootstrap
 )
 
 # install_missing_packages [LIST...]: the packages of the named lists (default:
