@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Viktoriks on the demo quiz.
+# Installs what is missing, builds the program and its tools (no tests, no
+# benchmarks: ./test.sh builds those) in build-run/, and starts Viktoriks on
+# the demo quiz. A second run builds nothing and starts at once.
 # The exit password of a fresh installation is 9264 (see README).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$ROOT/scripts/common.sh"
 
-install_missing_packages
-build_tree "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+install_missing_packages VIKTORIKS_RUN_PACKAGES
+build_tree "$ROOT/build-run" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 
-"$ROOT/build/tools/viktoriks-check" "$ROOT/examples/demo/Tests.dat" >/dev/null
+"$ROOT/build-run/tools/viktoriks-check" "$ROOT/examples/demo/Tests.dat" >/dev/null
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: built and checked the demo quiz; start it on a desktop with ./run.sh" >&2
   exit 0
 fi
 cd "$ROOT/examples/demo"
-exec "$ROOT/build/app/viktoriks"
+exec "$ROOT/build-run/app/viktoriks"

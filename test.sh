@@ -8,7 +8,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$ROOT/scripts/common.sh"
 
-install_missing_packages
+install_missing_packages VIKTORIKS_RUN_PACKAGES VIKTORIKS_PACKAGES
 
 jobs=$(nproc)
 # Qt wants a private runtime folder; a test run makes its own when there is none.

@@ -8,8 +8,24 @@
 #include "ui/Unit2.h"
 
 #include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    // The quiz itself reads no command line; these two only answer and stop.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("viktoriks " VIKTORIKS_VERSION);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::puts("Использование: viktoriks\n"
+                  "Викторина для урока: вопросы из Tests.dat и картинки из текущей папки.\n"
+                  "Выход из программы — только с паролем учителя (viktoriks-passwd).\n"
+                  "  --version  показать версию\n"
+                  "  --help     показать эту справку");
+        return 0;
+    }
     vcl::TApplication application(argc, argv);
     vcl::Application->Initialize();
     vcl::Application->SetTitle(vcl::Ansi("Викторикс"));

@@ -3,6 +3,7 @@
 // picture files of the demo quiz.
 //
 //   viktoriks-make-assets ASSETS_DIR DEMO_DIR
+//   viktoriks-make-assets --icons ICON_DIR     (the icon in the menus' sizes)
 //
 // The output is the same on every run: all randomness comes from fixed seeds.
 // The JPEGs are written with libjpeg as baseline JFIF 1.01, YCbCr with 2x2
@@ -266,11 +267,14 @@ QImage drawPaper() {
 
 // ---------------------------------------------------------------- icon
 
-QImage drawIcon() {
-    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+// A cartoon face, drawn in a 32 × 32 square and scaled to `size` pixels. The
+// SVG below draws the same shapes with the same numbers: change both.
+QImage drawIcon(int size = 32) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
 
     // Head
     QRadialGradient skin(QPointF(12, 10), 20);
@@ -309,6 +313,38 @@ QImage drawIcon() {
     p.drawEllipse(QPointF(16, 25.5), 4.5, 3.0);
     return image;
 }
+
+// The icon as a scalable picture for the desktop's menus.
+constexpr char IconSvg[] = R"svg(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <defs>
+    <radialGradient id="skin" gradientUnits="userSpaceOnUse" cx="12" cy="10" r="20">
+      <stop offset="0" stop-color="#fff696"/>
+      <stop offset="0.55" stop-color="#ffd628"/>
+      <stop offset="1" stop-color="#f0a000"/>
+    </radialGradient>
+    <clipPath id="mouth">
+      <path d="M8.5 18.5C10.5 27.5 21.5 27.5 23.5 18.5Q16 21 8.5 18.5Z"/>
+    </clipPath>
+  </defs>
+  <circle cx="16" cy="16" r="14.6" fill="url(#skin)" stroke="#965a00" stroke-width="1.2"/>
+  <g fill="#ff6e5a" fill-opacity="0.431">
+    <ellipse cx="7.6" cy="18.6" rx="2.6" ry="2"/>
+    <ellipse cx="24.4" cy="18.6" rx="2.6" ry="2"/>
+  </g>
+  <g fill="#28190a">
+    <ellipse cx="11.5" cy="12.2" rx="2" ry="3"/>
+    <ellipse cx="20.5" cy="12.2" rx="2" ry="3"/>
+  </g>
+  <g fill="#ffffff">
+    <ellipse cx="12.1" cy="11.1" rx="0.8" ry="0.9"/>
+    <ellipse cx="21.1" cy="11.1" rx="0.8" ry="0.9"/>
+  </g>
+  <path d="M8.5 18.5C10.5 27.5 21.5 27.5 23.5 18.5Q16 21 8.5 18.5Z" fill="#781414"
+        stroke="#461e00" stroke-width="1.1" stroke-linecap="round" stroke-linejoin="round"/>
+  <ellipse cx="16" cy="25.5" rx="4.5" ry="3" fill="#f05a64" clip-path="url(#mouth)"/>
+</svg>
+)svg";
 
 // ---------------------------------------------------------------- demo background
 
@@ -504,6 +540,20 @@ bool makeAssets(const QString& dir) {
            writePng(drawIcon(), dir + QStringLiteral("/Icon.png"));
 }
 
+// The icon in the sizes a desktop's menus ask for, named viktoriks-SIZE.png,
+// and as viktoriks.svg.
+bool makeIcons(const QString& dir) {
+    for (const int size : {32, 48, 64, 128, 256})
+        if (!writePng(drawIcon(size), dir + QStringLiteral("/viktoriks-%1.png").arg(size)))
+            return false;
+    const QString path = dir + QStringLiteral("/viktoriks.svg");
+    QFile svg(path);
+    if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed(path, "cannot open");
+    const qint64 length = static_cast<qint64>(sizeof IconSvg - 1);
+    if (svg.write(IconSvg, length) != length || !svg.flush()) return failed(path, "write error");
+    return true;
+}
+
 bool makeDemo(const QString& dir) {
     // The file looks are a touch bluer than the stored tiles, so one can see
     // that the files took over.
@@ -532,18 +582,21 @@ bool makeDemo(const QString& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool icons = argc == 3 && std::strcmp(argv[1], "--icons") == 0;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: viktoriks-make-assets ASSETS_DIR DEMO_DIR\n");
+        std::fprintf(stderr, "usage: viktoriks-make-assets ASSETS_DIR DEMO_DIR\n"
+                             "       viktoriks-make-assets --icons ICON_DIR\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
 
-    for (int i = 1; i < 3; ++i)
+    for (int i = icons ? 2 : 1; i < 3; ++i)
         if (!QDir().mkpath(QFile::decodeName(argv[i]))) {
             std::fprintf(stderr, "viktoriks-make-assets: cannot create directory %s\n", argv[i]);
             return 1;
         }
+    if (icons) return makeIcons(QFile::decodeName(argv[2])) ? 0 : 1;
     return makeAssets(QFile::decodeName(argv[1])) && makeDemo(QFile::decodeName(argv[2])) ? 0 : 1;
 }

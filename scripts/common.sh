@@ -1,19 +1,37 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # the package lists are read through a name reference
 # Shared by run.sh and test.sh: installs the Debian packages the project needs
 # (only those missing) and builds a tree with CMake.
 
+# What the program and its tools need to be built and to run: ./run.sh
+# installs only these.
+VIKTORIKS_RUN_PACKAGES=(
+  g++ cmake make pkg-config
+  qt6-base-dev libjpeg-dev libsodium-dev
+  fonts-liberation fonts-urw-base35 fonts-dejavu-core
+)
+
+# What the tests and benchmarks need besides: ./test.sh installs these too.
 VIKTORIKS_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev libjpeg-dev libsodium-dev libgtest-dev libbenchmark-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   xvfb openbox metacity xdotool wmctrl x11-utils imagemagick libsm-dev
   clang-14 libclang-rt-14-dev
+  dpkg-dev debhelper po-debconf lintian desktop-file-utils appstream man-db debootstrap
+  clang-tidy clang-format shellcheck
 )
 
+# install_missing_packages [LIST...]: the packages of the named lists (default:
+# both) that are not installed yet.
 install_missing_packages() {
-  local missing=() p
-  for p in "${VIKTORIKS_PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  local missing=() p list
+  [ $# -gt 0 ] || set -- VIKTORIKS_RUN_PACKAGES VIKTORIKS_PACKAGES
+  for list in "$@"; do
+    local -n packages=$list
+    for p in "${packages[@]}"; do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    unset -n packages
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
@@ -26,9 +44,15 @@ install_missing_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build_tree DIR [cmake options...]
+# build_tree DIR [cmake options...]: configures DIR when it is new or the
+# options changed (the build itself reconfigures when a CMakeLists.txt
+# changes), then builds what is out of date. VIKTORIKS_JOBS: parallel jobs.
 build_tree() {
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" --parallel "$(nproc)"
+  local options="$*"
+  if [ ! -f "$dir/CMakeCache.txt" ] || [ "$(cat "$dir/.viktoriks-options" 2>/dev/null)" != "$options" ]; then
+    cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+    printf '%s\n' "$options" >"$dir/.viktoriks-options"
+  fi
+  cmake --build "$dir" --parallel "${VIKTORIKS_JOBS:-$(nproc)}"
 }

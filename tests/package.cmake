@@ -1,0 +1,71 @@
+# The Debian package: one version in CMakeLists.txt and debian/changelog; the
+# package built from a clean copy of the sources, checked, unpacked and run;
+# and installed and purged in a throw-away Debian root. The package tests run
+# in the normal build only (the package makes its own build).
+
+add_test(NAME package_version
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh version ${PROJECT_VERSION}
+          ${PROJECT_SOURCE_DIR}/debian/changelog)
+
+if(VIKTORIKS_SANITIZE OR VIKTORIKS_CORE_ONLY)
+  return()
+endif()
+
+# The tools built besides viktoriks-check and viktoriks-passwd, and the
+# programs that answer --version (a tool's own source says whether it does).
+set(package_optional_tools "")
+foreach(tool viktoriks-make viktoriks-preview)
+  if(TARGET ${tool})
+    list(APPEND package_optional_tools ${tool})
+  endif()
+endforeach()
+set(package_version_programs viktoriks-lesson)
+foreach(tool viktoriks-check viktoriks-passwd ${package_optional_tools})
+  get_target_property(tool_sources ${tool} SOURCES)
+  get_target_property(tool_dir ${tool} SOURCE_DIR)
+  foreach(source IN LISTS tool_sources)
+    if(NOT IS_ABSOLUTE ${source})
+      set(source ${tool_dir}/${source})
+    endif()
+    if(EXISTS ${source})
+      file(STRINGS ${source} answers_version REGEX "addVersionOption|\"--version\"")
+      if(answers_version)
+        list(APPEND package_version_programs ${tool})
+        break()
+      endif()
+    endif()
+  endforeach()
+endforeach()
+list(JOIN package_optional_tools " " package_optional_tools)
+list(JOIN package_version_programs " " package_version_programs)
+
+set(package_dir ${CMAKE_BINARY_DIR}/package)
+add_test(NAME package_build
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh build ${PROJECT_SOURCE_DIR} ${package_dir}
+          ${PROJECT_VERSION} "${package_version_programs}" "${package_optional_tools}")
+set_tests_properties(package_build PROPERTIES
+  TIMEOUT 900
+  LABELS package
+  FIXTURES_SETUP viktoriks_package)
+
+# Says whether a password opens an exit password file the installation wrote.
+add_executable(viktoriks-test-password package_password.cpp)
+target_link_libraries(viktoriks-test-password PRIVATE vk_runtime)
+
+# A minimal Debian 12 to install into, made while the package builds.
+add_test(NAME package_base
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh base ${CMAKE_BINARY_DIR}/package-base)
+set_tests_properties(package_base PROPERTIES
+  TIMEOUT 900
+  LABELS package
+  SKIP_RETURN_CODE 77
+  FIXTURES_SETUP viktoriks_base)
+
+add_test(NAME package_install
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh install ${package_dir}
+          $<TARGET_FILE:viktoriks-test-password> ${CMAKE_BINARY_DIR}/package-base)
+set_tests_properties(package_install PROPERTIES
+  TIMEOUT 900
+  LABELS package
+  SKIP_RETURN_CODE 77
+  FIXTURES_REQUIRED "viktoriks_package;viktoriks_base")
