@@ -187,8 +187,9 @@ build_package() {
     for program in $programs; do
         path="$ROOT/usr/bin/$program"
         [ -x "$path" ] || path="$ROOT/usr/sbin/$program"
-        if ! out=$("$path" --version 2>&1); then
-            problem "$program --version failed: $out"
+        # The version goes to standard output; Qt may say things on the other.
+        if ! out=$("$path" --version 2>"$OUT/version.err"); then
+            problem "$program --version failed: $out $(cat "$OUT/version.err")"
         elif [[ $(head -n 1 <<<"$out") != *"$version"* ]]; then
             problem "$program --version does not name version $version: $out"
         fi
