@@ -6,6 +6,8 @@ VIKTORIKS_PACKAGES=(
   qt6-base-dev libjpeg-dev libsodium-dev libgtest-dev libbenchmark-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   xvfb openbox metacity xdotool wmctrl x11-utils imagemagick libsm-dev
+  # our own window frame: xcb for the window properties; the window managers the frame is tried under
+  libxcb1-dev marco xfwm4 icewm fluxbox dbus mate-settings-daemon-common mate-desktop-common
 )
 
 install_missing_packages() {

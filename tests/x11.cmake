@@ -9,6 +9,10 @@ add_executable(viktoriks-test-sm x11/sessionmanager.c)
 target_link_libraries(viktoriks-test-sm PRIVATE PkgConfig::XSMP)
 set_target_properties(viktoriks-test-sm PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
+# Reads a title bar's caption from a screenshot.
+add_executable(viktoriks-test-caption x11/caption.cpp)
+target_link_libraries(viktoriks-test-caption PRIVATE vk_windows)
+
 # The sanitizer build runs several times slower: longer deadlines.
 set(x11_time_scale 1)
 if(VIKTORIKS_SANITIZE)
@@ -21,7 +25,7 @@ function(add_x11_test name script)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 120
     LABELS x11
-    ENVIRONMENT "VIKTORIKS_X11_TIME_SCALE=${x11_time_scale}")
+    ENVIRONMENT "VIKTORIKS_X11_TIME_SCALE=${x11_time_scale};VIKTORIKS_CAPTION_TOOL=$<TARGET_FILE:viktoriks-test-caption>")
 endfunction()
 
 set(program $<TARGET_FILE:viktoriks-testbuild>)

@@ -33,8 +33,9 @@ step "client size, fixed"
 geometry "$MAIN"
 if [ "$GW" -ne 580 ] || [ "$GH" -ne 372 ]; then fail "client size ${GW}x$GH, expected 580x372"; fi
 hints=$(xprop -id "$MAIN" WM_NORMAL_HINTS)
-if ! grep -q 'program specified minimum size: 580 by 372' <<<"$hints" ||
-    ! grep -q 'program specified maximum size: 580 by 372' <<<"$hints"; then
+outer="$((580 + OWN_LEFT + OWN_RIGHT)) by $((372 + OWN_TOP + OWN_BOTTOM))"
+if ! grep -q "program specified minimum size: $outer" <<<"$hints" ||
+    ! grep -q "program specified maximum size: $outer" <<<"$hints"; then
     fail "the window can be resized: $hints"
 fi
 
@@ -97,7 +98,7 @@ dialog_hidden || problem "the exit dialog is shown at start-up"
 
 if [ "$wm" = metacity ]; then
     step "the exit dialog has no title-bar buttons either"
-    xdotool mousemove --window "$MAIN" "${EXIT_BUTTON[@]}" click 1
+    mouse_at "$MAIN" "${EXIT_BUTTON[@]}" click 1
     wait_for 5 dialog_shown || fail "the button brought no dialog"
     dialog=$(dialog_window)
     wait_for 5 frame_extents "$dialog" || fail "metacity did not frame the dialog"
@@ -106,7 +107,7 @@ if [ "$wm" = metacity ]; then
         [[ $allowed != *_NET_WM_ACTION_$action* ]] || problem "metacity offers $action on the dialog: $allowed"
     done
     shot root "$TMP/dialog-screen.png" && keep_shot "$TMP/dialog-screen.png" exit-dialog-metacity.png
-    xdotool mousemove --window "$dialog" "${DIALOG_CANCEL[@]}" click 1
+    mouse_at "$dialog" "${DIALOG_CANCEL[@]}" click 1
     wait_for 5 dialog_hidden || fail "'Отмена' did not close the dialog"
 fi
 
