@@ -42,7 +42,10 @@ struct Atoms {
           shaded(atom(c, "_NET_WM_STATE_SHADED")), hidden(atom(c, "_NET_WM_STATE_HIDDEN")),
           maxVert(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")),
           maxHorz(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")),
-          fullscreen(atom(c, "_NET_WM_STATE_FULLSCREEN")), desktop(atom(c, "_NET_WM_DESKTOP")) {}
+          fullscreen(atom(c, "_NET_WM_STATE_FULLSCREEN")), desktop(atom(c, "_NET_WM_DESKTOP")),
+          showingDesktop(atom(c, "_NET_SHOWING_DESKTOP")),
+          currentDesktop(atom(c, "_NET_CURRENT_DESKTOP")) {}
+    xcb_atom_t showingDesktop, currentDesktop;
 };
 
 const Atoms& atoms(xcb_connection_t* c) {
@@ -67,9 +70,12 @@ std::vector<std::uint32_t> cardinals(xcb_connection_t* c, std::uint32_t window, 
 
 // A request to the window manager about one of our windows (EWMH client
 // message to the root window).
+std::uint32_t rootOf(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
 void ask(xcb_connection_t* c, std::uint32_t window, xcb_atom_t type, std::uint32_t d0,
          std::uint32_t d1 = 0, std::uint32_t d2 = 0) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -79,7 +85,7 @@ void ask(xcb_connection_t* c, std::uint32_t window, xcb_atom_t type, std::uint32
     message.data.data32[1] = d1;
     message.data.data32[2] = d2;
     message.data.data32[3] = 1; // from an application
-    xcb_send_event(c, 0, screen->root,
+    xcb_send_event(c, 0, rootOf(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
 }
@@ -192,7 +198,11 @@ void OnScreenGuard::checkX11State() {
     const auto has = [&](xcb_atom_t s) {
         return std::find(states.begin(), states.end(), s) != states.end();
     };
-    // Iconified or taken off by "show desktop": a map request brings it back.
+    // "Show desktop" ends: the window manager shows the windows again.
+    const std::vector<std::uint32_t> showing =
+        cardinals(c, rootOf(c), a.showingDesktop, XCB_ATOM_CARDINAL);
+    if (!showing.empty() && showing.front() != 0) ask(c, rootOf(c), a.showingDesktop, 0);
+    // Iconified or unmapped otherwise: a map request brings it back.
     const xcb_get_window_attributes_cookie_t cookie = xcb_get_window_attributes(c, xid_);
     if (xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(c, cookie, nullptr)) {
@@ -206,7 +216,15 @@ void OnScreenGuard::checkX11State() {
     const bool onTop = window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
     if (onTop != has(a.above)) ask(c, xid_, a.state, onTop ? stateAdd : stateRemove, a.above);
     const std::vector<std::uint32_t> desktop = cardinals(c, xid_, a.desktop, XCB_ATOM_CARDINAL);
-    if (!desktop.empty() && desktop.front() != allDesktops) ask(c, xid_, a.desktop, allDesktops);
+    if (!desktop.empty() && desktop.front() != allDesktops) {
+        // Some window managers hide a window sent to another desktop even
+        // when it is on all: back to the desktop shown, then on all again.
+        const std::vector<std::uint32_t> current =
+            cardinals(c, rootOf(c), a.currentDesktop, XCB_ATOM_CARDINAL);
+        if (!current.empty()) ask(c, xid_, a.desktop, current.front());
+        ask(c, xid_, a.desktop, allDesktops);
+        ask(c, xid_, a.state, stateAdd, a.sticky);
+    }
     xcb_flush(c);
 }
 
@@ -216,7 +234,11 @@ bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message
     const std::uint8_t type = event->response_type & 0x7F;
     std::uint32_t window = 0;
     if (type == XCB_PROPERTY_NOTIFY) {
-        window = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
+        const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        window = notice->window;
+        if (xcb_connection_t* c = x11Connection();
+            c && window == rootOf(c) && notice->atom == atoms(c).showingDesktop)
+            window = xid_;
     } else if (type == XCB_UNMAP_NOTIFY) {
         window = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
     } else if (type == XCB_CONFIGURE_NOTIFY) {

@@ -37,3 +37,8 @@ add_x11_test(x11_exit exit.sh ${program} ${demo})
 add_x11_test(x11_exit_own_password exit.sh ${program} ${demo} $<TARGET_FILE:viktoriks-passwd>)
 add_x11_test(x11_logoff logoff.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-sm>)
 add_x11_test(x11_errorbox errorbox.sh ${program} ${demo})
+
+# The quiz under each window manager of school desktops: one script, one row a manager.
+foreach(wm metacity marco xfwm4 openbox icewm fluxbox)
+  add_x11_test(x11_wm_${wm} wm.sh ${wm} ${program} ${demo})
+endforeach()

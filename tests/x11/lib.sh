@@ -420,3 +420,50 @@ bar_shows() {
 window_name() {
     xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
 }
+
+# ---------------------------------------------------------------- more window managers
+
+# wm_named PATTERN: the running window manager's name matches PATTERN
+# (extended regular expression, any case).
+wm_named() {
+    local check
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+    [ -n "$check" ] || return 1
+    xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null | grep -qiE "$1"
+}
+
+# start_session_bus: a D-Bus session bus of our own (xfwm4 and marco read
+# their settings over it).
+start_session_bus() {
+    require_tools dbus-daemon
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$TMP/runtime/bus" >"$TMP/dbus.log" 2>&1 &
+    PIDS+=($!)
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$TMP/runtime/bus"
+    wait_for 10 test -S "$TMP/runtime/bus" || fail "no session bus: $(cat "$TMP/dbus.log")"
+}
+
+# start_any_wm NAME: one of the window managers of school desktops, bare on
+# the X server: metacity, marco, xfwm4, openbox, icewm, fluxbox.
+start_any_wm() {
+    local command=() expected
+    WM_NAME=$1
+    case $WM_NAME in
+        metacity) command=(metacity --sm-disable --no-composite) expected=metacity ;;
+        marco) command=(marco --sm-disable --no-composite) expected=marco ;;
+        xfwm4) command=(xfwm4 --compositor=off) expected=xfwm4 ;;
+        openbox) command=(openbox --sm-disable) expected=openbox ;;
+        icewm) command=(icewm) expected=icewm ;;
+        fluxbox) command=(fluxbox) expected=fluxbox ;;
+        *) fail "unknown window manager $WM_NAME" ;;
+    esac
+    require_tools "${command[0]}"
+    case $WM_NAME in marco | xfwm4) start_session_bus ;; esac
+    "${command[@]}" >"$TMP/wm.log" 2>&1 &
+    WM_PID=$!
+    PIDS+=("$WM_PID")
+    wait_for 20 wm_named "$expected" || fail "$WM_NAME did not start: $(cat "$TMP/wm.log")"
+    step "window manager $WM_NAME"
+}
+
+# net_desktop WIN: the window's _NET_WM_DESKTOP (4294967295: all desktops).
+net_desktop() { xprop -id "$1" -notype _NET_WM_DESKTOP 2>/dev/null | sed -n 's/^_NET_WM_DESKTOP = //p'; }
