@@ -194,6 +194,12 @@ void OnScreenGuard::checkX11State() {
     if (!c || !xid_) return;
     const Atoms& a = atoms(c);
     keepMotifHints(c, xid_, a.motif);
+    bool corrected = false;
+    const auto request = [&](std::uint32_t window, xcb_atom_t type, std::uint32_t d0,
+                             std::uint32_t d1 = 0) {
+        ask(c, window, type, d0, d1);
+        corrected = true;
+    };
     const std::vector<std::uint32_t> states = cardinals(c, xid_, a.state, XCB_ATOM_ATOM);
     const auto has = [&](xcb_atom_t s) {
         return std::find(states.begin(), states.end(), s) != states.end();
@@ -201,31 +207,43 @@ void OnScreenGuard::checkX11State() {
     // "Show desktop" ends: the window manager shows the windows again.
     const std::vector<std::uint32_t> showing =
         cardinals(c, rootOf(c), a.showingDesktop, XCB_ATOM_CARDINAL);
-    if (!showing.empty() && showing.front() != 0) ask(c, rootOf(c), a.showingDesktop, 0);
+    if (!showing.empty() && showing.front() != 0) request(rootOf(c), a.showingDesktop, 0);
     // Iconified or unmapped otherwise: a map request brings it back.
+    bool unmapped = false;
     const xcb_get_window_attributes_cookie_t cookie = xcb_get_window_attributes(c, xid_);
     if (xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(c, cookie, nullptr)) {
-        if (attributes->map_state != XCB_MAP_STATE_VIEWABLE || has(a.hidden))
-            xcb_map_window(c, xid_);
+        unmapped = attributes->map_state != XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
     }
+    if (unmapped || has(a.hidden)) {
+        xcb_map_window(c, xid_);
+        corrected = true;
+    }
     for (const xcb_atom_t s : {a.shaded, a.hidden, a.maxVert, a.maxHorz, a.fullscreen})
-        if (has(s)) ask(c, xid_, a.state, stateRemove, s);
-    if (!has(a.sticky)) ask(c, xid_, a.state, stateAdd, a.sticky);
+        if (has(s)) request(xid_, a.state, stateRemove, s);
     const bool onTop = window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (onTop != has(a.above)) ask(c, xid_, a.state, onTop ? stateAdd : stateRemove, a.above);
+    if (onTop != has(a.above)) request(xid_, a.state, onTop ? stateAdd : stateRemove, a.above);
     const std::vector<std::uint32_t> desktop = cardinals(c, xid_, a.desktop, XCB_ATOM_CARDINAL);
-    if (!desktop.empty() && desktop.front() != allDesktops) {
-        // Some window managers hide a window sent to another desktop even
-        // when it is on all: back to the desktop shown, then on all again.
+    if (unmapped || (!desktop.empty() && desktop.front() != allDesktops)) {
+        // Some window managers keep a window sent to another desktop there,
+        // hidden, though it says it is on all: back to the desktop shown,
+        // then on all again.
         const std::vector<std::uint32_t> current =
             cardinals(c, rootOf(c), a.currentDesktop, XCB_ATOM_CARDINAL);
-        if (!current.empty()) ask(c, xid_, a.desktop, current.front());
-        ask(c, xid_, a.desktop, allDesktops);
-        ask(c, xid_, a.state, stateAdd, a.sticky);
+        if (!current.empty()) request(xid_, a.desktop, current.front());
+        request(xid_, a.desktop, allDesktops);
+        request(xid_, a.state, stateAdd, a.sticky);
     }
     xcb_flush(c);
+    // A window manager in the middle of its own change may pass over a
+    // request: look again shortly while corrections are still needed.
+    if (!corrected) {
+        followUps_ = 0;
+    } else if (followUps_ < 25) {
+        ++followUps_;
+        QTimer::singleShot(40, this, [this] { check(); });
+    }
 }
 
 bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

@@ -42,6 +42,7 @@ private:
 
     QWidget* window_;
     bool checkQueued_ = false;
+    int followUps_ = 0;     // looks again after corrections, in a row
     std::uint32_t xid_ = 0; // the window's X11 id while shown on X11
 };
 
