@@ -54,9 +54,11 @@ void TTitleBar::paintEvent(QPaintEvent*) {
     painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text_);
 }
 
-void TTitleBar::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange) update();
-    QWidget::changeEvent(event);
+bool TTitleBar::event(QEvent* event) {
+    // The window passes its activation and deactivation on to its children.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        update();
+    return QWidget::event(event);
 }
 
 void TTitleBar::mousePressEvent(QMouseEvent* event) {

@@ -154,6 +154,15 @@ TEST_F(FrameTest, LongCaptionClippedAtTheRightEndNotElided) {
             ASSERT_EQ(after.pixel(x, y), before.pixel(x, y)) << x << "," << y;
 }
 
+// The bar as it is on the screen: what the window last painted.
+QImage OnScreen(vcl::TTitleBar* bar) {
+    const QPoint at = bar->mapTo(bar->window(), QPoint());
+    return bar->screen()
+        ->grabWindow(bar->window()->winId(), at.x(), at.y(), bar->width(), bar->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 TEST_F(FrameTest, ActiveAndInactiveLooks) {
     StartProgram();
     vcl::TTitleBar* bar = Form1->TitleBar();
@@ -161,7 +170,7 @@ TEST_F(FrameTest, ActiveAndInactiveLooks) {
     Settle();
     ASSERT_TRUE(Form1->isActiveWindow());
     EXPECT_TRUE(bar->ShowsActive());
-    QImage drawn = Grab(bar);
+    QImage drawn = OnScreen(bar);
     EXPECT_TRUE(Near(drawn.pixel(1, 1), qRgb(0x00, 0x00, 0x80))) << std::hex << drawn.pixel(1, 1);
     EXPECT_GT(PixelsNear(drawn, qRgb(0xFF, 0xFF, 0xFF)), 20) << "white text";
 
@@ -171,7 +180,7 @@ TEST_F(FrameTest, ActiveAndInactiveLooks) {
     Settle();
     ASSERT_FALSE(Form1->isActiveWindow());
     EXPECT_FALSE(bar->ShowsActive());
-    drawn = Grab(bar);
+    drawn = OnScreen(bar);
     EXPECT_EQ(drawn.pixel(1, 1), qRgb(0x80, 0x80, 0x80));
     EXPECT_EQ(drawn.pixel(bar->width() - 2, 1), qRgb(0x80, 0x80, 0x80));
     EXPECT_GT(PixelsNear(drawn, qRgb(0xC0, 0xC0, 0xC0)), 20) << "light grey text";

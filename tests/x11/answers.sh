@@ -118,7 +118,7 @@ answer 4 2 right 0
 
 step "the result screen: 3 of 4 right, 75 %, grade 4 in blue"
 shot "$MAIN" "$TMP/result.png" || fail "no screenshot"
-keep_shot "$TMP/result.png" result.png
+import -window "$MAIN" "png:$TMP/result-window.png" && keep_shot "$TMP/result-window.png" result.png
 blue=$(count_colour "$TMP/result.png" 98 153 80 45 '#0000FF')
 [ "$blue" -ge 40 ] || problem "the percentage is not blue ($blue blue pixels)"
 for colour in '#FF0000' '#008000'; do

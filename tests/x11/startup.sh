@@ -90,8 +90,8 @@ shows_background "$TMP/start.png" 97 8 58 23 || problem "a mark is shown before 
 shows_background "$TMP/start.png" 347 8 58 23 || problem "a mark is shown before any answer"
 [ "$(differing_pixels "$TMP/start.png" 492 6 80 120 "$QUIZ/12.jpg" 0 0)" -le 40 ] ||
     problem "the corner picture is not 12.jpg at (492, 6)"
-frame=$(xwininfo -tree -id "$MAIN" | awk '/Parent window id/ { print $4 }')
-shot "$frame" "$TMP/start-frame.png" && keep_shot "$TMP/start-frame.png" "startup-$wm.png"
+# The whole window, with the frame and title bar the program draws.
+import -window "$MAIN" "png:$TMP/start-frame.png" && keep_shot "$TMP/start-frame.png" "startup-$wm.png"
 
 step "no exit dialog"
 dialog_hidden || problem "the exit dialog is shown at start-up"

@@ -70,9 +70,9 @@ own_frame "$MAIN" || problem "the window is decorated: $(xprop -id "$MAIN" -noty
 step "the outer size, centred on the screen"
 wait_for 5 in_place || problem "the main window is not in place"
 outer "$MAIN"
-[ "$OW" -eq "$outer_w" ] && [ "$OH" -eq "$outer_h" ] || problem "outer size ${OW}x$OH, expected ${outer_w}x$outer_h"
+if [ "$OW" -ne "$outer_w" ] || [ "$OH" -ne "$outer_h" ]; then problem "outer size ${OW}x$OH, expected ${outer_w}x$outer_h"; fi
 want_x=$(((RW - outer_w) / 2)) want_y=$(((RH - outer_h) / 2))
-[ "$OX" -eq "$want_x" ] && [ "$OY" -eq "$want_y" ] || problem "at ($OX, $OY), expected ($want_x, $want_y)"
+if [ "$OX" -ne "$want_x" ] || [ "$OY" -ne "$want_y" ]; then problem "at ($OX, $OY), expected ($want_x, $want_y)"; fi
 
 step "the task-bar name"
 [ "$(window_name "$MAIN")" = "$APP_TITLE" ] || problem "main window named '$(window_name "$MAIN")'"
@@ -106,11 +106,12 @@ step "a close request brings the exit dialog"
 wmctrl -i -c "$MAIN"
 wait_for 5 dialog_shown || fail "no window named '$DIALOG_TITLE'"
 dialog=$(dialog_window)
-own_frame "$dialog" && no_wm_frame "$dialog" || problem "the dialog is framed by the window manager"
+if ! own_frame "$dialog" || ! no_wm_frame "$dialog"; then problem "the dialog is framed by the window manager"; fi
 [ "$(window_name "$dialog")" = "$DIALOG_TITLE" ] || problem "dialog named '$(window_name "$dialog")'"
 outer "$dialog"
-[ "$OW" -eq $((213 + OWN_LEFT + OWN_RIGHT)) ] && [ "$OH" -eq $((105 + OWN_TOP + OWN_BOTTOM)) ] ||
+if [ "$OW" -ne $((213 + OWN_LEFT + OWN_RIGHT)) ] || [ "$OH" -ne $((105 + OWN_TOP + OWN_BOTTOM)) ]; then
     problem "dialog outer size ${OW}x$OH"
+fi
 wait_for 5 caption_is "$dialog" "$DIALOG_TITLE" || problem "the dialog's title bar shows '$(caption "$dialog")'"
 ON_TOP=0
 undone "iconify with the dialog shown" xdotool windowminimize "$MAIN"
