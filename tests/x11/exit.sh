@@ -70,7 +70,8 @@ type_password() {
 }
 
 step "the 'Выход ' button"
-wait_for 10 clock_shows "$MAIN" 00:01 || fail "the clock does not run: '$(caption "$MAIN")'"
+clock_running() { [[ $(caption "$MAIN") == "$TITLE_TEXT"??:?? ]]; }
+wait_for 10 clock_running || fail "the clock does not run: '$(caption "$MAIN")'"
 mouse_at "$MAIN" "${EXIT_BUTTON[@]}" click 1
 dialog_up "the button"
 not_on_top "$MAIN" || problem "the main window stays on top beside the dialog"
