@@ -137,7 +137,10 @@ bool OnScreenGuard::eventFilter(QObject* watched, QEvent* event) {
             scheduleCheck();
             break;
         case QEvent::Hide:
-            xid_ = 0;
+            // Hidden by the program; an iconified window is hidden for Qt
+            // too (spontaneously), and that is just what must be undone.
+            if (!event->spontaneous()) xid_ = 0;
+            scheduleCheck();
             break;
         default:
             break;
