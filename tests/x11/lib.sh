@@ -457,7 +457,16 @@ start_any_wm() {
         *) fail "unknown window manager $WM_NAME" ;;
     esac
     require_tools "${command[0]}"
-    case $WM_NAME in marco | xfwm4) start_session_bus ;; esac
+    case $WM_NAME in
+        marco | xfwm4) start_session_bus ;;
+        fluxbox)
+            # No desktop background: fluxbox would ask fbsetbg, which finds
+            # no setter on a bare server and says so in a message window.
+            mkdir -p "$HOME/.fluxbox"
+            printf 'background: none\n' >"$HOME/.fluxbox/overlay"
+            printf 'session.styleOverlay: %s\n' "$HOME/.fluxbox/overlay" >"$HOME/.fluxbox/init"
+            ;;
+    esac
     "${command[@]}" >"$TMP/wm.log" 2>&1 &
     WM_PID=$!
     PIDS+=("$WM_PID")

@@ -74,6 +74,9 @@ if [ "$OW" -ne "$outer_w" ] || [ "$OH" -ne "$outer_h" ]; then problem "outer siz
 want_x=$(((RW - outer_w) / 2)) want_y=$(((RH - outer_h) / 2))
 if [ "$OX" -ne "$want_x" ] || [ "$OY" -ne "$want_y" ]; then problem "at ($OX, $OY), expected ($want_x, $want_y)"; fi
 
+step "active, with the keyboard"
+wait_for 5 focused_is "$MAIN" || problem "the main window has no keyboard focus"
+
 step "the task-bar name"
 [ "$(window_name "$MAIN")" = "$APP_TITLE" ] || problem "main window named '$(window_name "$MAIN")'"
 
