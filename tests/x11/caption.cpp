@@ -6,6 +6,7 @@
 //
 // Prints the first candidate TEXT that the bar at (X, Y) of the screenshot
 // shows, and exits 0; exits 1 when it shows none of them.
+#include "platform/application.h"
 #include "platform/titlebar.h"
 
 #include <QApplication>
@@ -44,8 +45,8 @@ QImage drawn(const QString& text, int width, bool active) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arial", "DejaVu Sans"});
+    vcl::TApplication application(argc, argv);
+    application.Initialize(); // the same font substitutes as the program
     if (argc < 6) {
         std::fprintf(stderr, "usage: %s SHOT.png X Y WIDTH TEXT...\n", argv[0]);
         return 2;
