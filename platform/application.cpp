@@ -1,12 +1,12 @@
 #include "application.h"
 
 #include "errors.h"
-#include "forms.h"
 
 #include <QFont>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
+#include <algorithm>
 
 namespace vcl {
 
@@ -45,12 +45,14 @@ TApplication::~TApplication() {
 }
 
 void TApplication::FreeForms() {
-    while (!forms_.empty()) {
-        TForm* form = forms_.back();
+    while (!calls_.empty()) {
+        TCustomForm* form = calls_.back();
+        calls_.pop_back();
         forms_.pop_back();
         delete form;
     }
     mainForm_ = nullptr;
+    mainCalls_ = nullptr;
     terminated_ = false;
     if (endTimer_) endTimer_->stop();
 }
@@ -77,10 +79,14 @@ void TApplication::SetIcon(const QIcon& icon) {
     qt_->setWindowIcon(icon);
 }
 
-void TApplication::adopt(TForm* form) {
+void TApplication::adopt(TForm* form, TCustomForm* calls) {
     forms_.push_back(form);
-    if (!mainForm_) mainForm_ = form;
-    if (form->DesignVisible()) form->Show();
+    calls_.push_back(calls);
+    if (!mainForm_) {
+        mainForm_ = form;
+        mainCalls_ = calls;
+    }
+    if (calls->DesignVisible()) calls->Show();
 }
 
 int TApplication::Run() {
@@ -112,12 +118,12 @@ void TApplication::ShowErrorText(const AnsiString& message) {
     }
     // The box must be seen: the program's always-on-top windows give up that
     // place while it is open.
-    std::vector<QPointer<TForm>> suspended;
+    std::vector<TCustomForm*> suspended;
     if (errorBoxes_++ == 0)
-        for (TForm* form : forms_)
-            if (form->FormStyle() == fsStayOnTop) {
+        for (TCustomForm* form : calls_)
+            if (form->StaysOnTop()) {
                 form->SuspendOnTop(true);
-                suspended.emplace_back(form);
+                suspended.push_back(form);
             }
     {
         QMessageBox box(QMessageBox::Critical, FromAnsi(title_), FromAnsi(text), QMessageBox::Ok);
@@ -127,11 +133,12 @@ void TApplication::ShowErrorText(const AnsiString& message) {
         box.exec();
     }
     --errorBoxes_;
-    for (const QPointer<TForm>& form : suspended)
-        if (form) form->SuspendOnTop(false);
+    // A form freed while the box was open is passed over.
+    for (TCustomForm* form : suspended)
+        if (std::find(calls_.begin(), calls_.end(), form) != calls_.end())
+            form->SuspendOnTop(false);
     // The keyboard goes back to the window that had it.
-    if (TForm* form = TForm::LastFocused(); form && form->Visible() && form->Enabled())
-        form->activateWindow();
+    if (mainCalls_) mainCalls_->RestoreFocus();
 }
 
 void TApplication::onCommitData(QSessionManager& manager) {
@@ -140,7 +147,7 @@ void TApplication::onCommitData(QSessionManager& manager) {
     // only an interacting client can cancel a shutdown.
     const bool interacting = manager.allowsInteraction();
     bool allowed = true;
-    if (!Dispatch([&] { allowed = mainForm_->CloseQuery(); })) allowed = false;
+    if (!Dispatch([&] { allowed = mainCalls_->CloseQuery(); })) allowed = false;
     if (!allowed) manager.cancel();
     if (interacting) manager.release();
 }

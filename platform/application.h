@@ -26,6 +26,20 @@ namespace vcl {
 class TForm;
 using TObject = QObject;
 
+// What the application object asks of its forms.
+class TCustomForm {
+public:
+    virtual ~TCustomForm() = default;
+    virtual bool DesignVisible() const = 0;
+    virtual void Show() = 0;
+    virtual bool CloseQuery() = 0;
+    virtual bool StaysOnTop() const = 0;
+    // Gives up or takes back the always-on-top place (error boxes).
+    virtual void SuspendOnTop(bool suspend) = 0;
+    // Gives the keyboard back to the program's form that last had it.
+    virtual void RestoreFocus() = 0;
+};
+
 // Runs one event's handler. Returns false when it failed (and was reported).
 bool Dispatch(const std::function<void()>& handler);
 
@@ -58,7 +72,7 @@ public:
             reference = nullptr;
             throw;
         }
-        adopt(reference);
+        adopt(reference, reference);
     }
 
     TForm* MainForm() const { return mainForm_; }
@@ -89,13 +103,15 @@ public:
     QApplication& Qt() { return *qt_; }
 
 private:
-    void adopt(TForm* form);
+    void adopt(TForm* form, TCustomForm* calls);
     void onCommitData(class QSessionManager& manager);
 
     std::unique_ptr<QApplication> qt_;
     AnsiString title_;
     TForm* mainForm_ = nullptr;
+    TCustomForm* mainCalls_ = nullptr;
     std::vector<TForm*> forms_;
+    std::vector<TCustomForm*> calls_; // the same forms, as the application sees them
     bool terminated_ = false;
     std::unique_ptr<class QTimer> endTimer_;
     int errorBoxes_ = 0;

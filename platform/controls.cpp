@@ -11,6 +11,7 @@
 #include <QValidator>
 #include <algorithm>
 #include <limits>
+#include <qdrawutil.h>
 
 namespace vcl {
 
@@ -24,7 +25,7 @@ QFont TFont::ToQt() const {
 
 // --- TControl -----------------------------------------------------------------
 
-TControl::TControl(QWidget* parent) : QWidget(parent) {}
+TControl::TControl(QWidget* parent) : QWidget(TForm::ClientFor(parent)) {}
 
 void TControl::SetVisible(bool visible) {
     if (visible == !isHidden()) return;
@@ -184,6 +185,19 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
 
 // --- TSpeedButton -------------------------------------------------------------
 
+namespace {
+
+// One-pixel 3-D edges: white for the lit side, the given shadow colour for
+// the other.
+QPalette edgeColours(const QColor& shadow) {
+    QPalette colours;
+    colours.setColor(QPalette::Light, Qt::white);
+    colours.setColor(QPalette::Dark, shadow);
+    return colours;
+}
+
+} // namespace
+
 TSpeedButton::TSpeedButton(QWidget* parent) : TControl(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
@@ -203,21 +217,10 @@ void TSpeedButton::SetFont(const TFont& font) {
 
 void TSpeedButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    if (down_ && hover_) {
-        painter.setPen(QColor(0x80, 0x80, 0x80));
-        painter.drawLine(r.topLeft(), r.topRight());
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-        painter.setPen(Qt::white);
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-        painter.drawLine(r.topRight(), r.bottomRight());
-    } else if (hover_ || down_) {
-        painter.setPen(Qt::white);
-        painter.drawLine(r.topLeft(), r.topRight());
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-        painter.setPen(QColor(0x80, 0x80, 0x80));
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-        painter.drawLine(r.topRight(), r.bottomRight());
+    // Flat: a frame only while the pointer is over it, sunken while pressed.
+    if (hover_ || down_) {
+        qDrawShadePanel(&painter, rect(), edgeColours(QColor(0x80, 0x80, 0x80)), down_ && hover_,
+                        1);
     }
     painter.setFont(font());
     painter.setPen(color_);
@@ -270,13 +273,7 @@ TBevel::TBevel(QWidget* parent) : TControl(parent) {
 void TBevel::paintEvent(QPaintEvent*) {
     // Lowered box: shadow on the upper and left edges, highlight below and right.
     QPainter painter(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    painter.setPen(QColor(0xA0, 0xA0, 0xA0));
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(Qt::white);
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
+    qDrawShadePanel(&painter, rect(), edgeColours(QColor(0xA0, 0xA0, 0xA0)), true, 1);
 }
 
 // --- TMaskEdit ----------------------------------------------------------------
@@ -319,7 +316,7 @@ public:
 
 } // namespace
 
-TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {
+TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(TForm::ClientFor(parent)) {
     setValidator(new Windows1251Only(this));
     auto* style = new StarEchoStyle;
     style->setParent(this);

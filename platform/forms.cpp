@@ -1,10 +1,11 @@
 #include "forms.h"
 
+#include "onscreen.h"
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 namespace vcl {
@@ -13,15 +14,10 @@ namespace {
 
 TForm* lastFocused = nullptr;
 
-// A title bar with the caption only: no system menu, no buttons.
-constexpr Qt::WindowFlags baseFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-
-// The frame and title bar around a window's client area, as the window system
-// reports it now (QWidget's own frame geometry can lag behind it).
-QMargins frameOf(const QWidget* window) {
-    const QWindow* handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
-}
+// Undecorated by the window system: the form draws its own frame and title
+// bar, which has no system menu and no buttons.
+constexpr Qt::WindowFlags baseFlags =
+    Qt::Window | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
 
 } // namespace
 
@@ -29,28 +25,52 @@ TForm* TForm::LastFocused() {
     return lastFocused;
 }
 
-TForm::TForm() : QWidget(nullptr, baseFlags) {
+TForm::TForm()
+    : QWidget(nullptr, baseFlags), titleBar_(new TTitleBar(this)), client_(new QWidget(this)) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setAutoFillBackground(true);
+    client_->setObjectName("ClientArea");
+    client_->setAutoFillBackground(true);
+    client_->move(FrameMetrics::ClientOrigin());
+    titleBar_->move(FrameMetrics::Border, FrameMetrics::Border);
+    guard_ = std::make_unique<OnScreenGuard>(this);
 }
 
 TForm::~TForm() {
     if (lastFocused == this) lastFocused = nullptr;
 }
 
+QWidget* TForm::ClientFor(QWidget* parent) {
+    if (auto* form = qobject_cast<TForm*>(parent)) return form->client_;
+    return parent;
+}
+
 void TForm::SetCaption(const AnsiString& caption) {
     caption_ = caption;
-    setWindowTitle(FromAnsi(caption));
+    const QString text = FromAnsi(caption);
+    titleBar_->SetText(text);
+    setAccessibleName(text);
+    updateWindowName();
+}
+
+void TForm::updateWindowName() {
+    const bool main = Application && Application->MainForm() == this;
+    const QString name = FromAnsi(main ? Application->Title() : caption_);
+    if (name != windowTitle()) setWindowTitle(name);
 }
 
 void TForm::SetClientSize(int width, int height) {
-    setFixedSize(width, height);
+    client_->setFixedSize(width, height);
+    titleBar_->setFixedSize(width, FrameMetrics::Caption);
+    setFixedSize(FrameMetrics::Outer({width, height}));
 }
 
 QRect TForm::outerGeometry() const {
-    if (const QWindow* handle = windowHandle()) return handle->frameGeometry();
-    return frameGeometry();
+    // Undecorated, the native window's place is the outer place; it is the
+    // latest one, where the widget's own may still wait for the window
+    // system's notice.
+    if (const QWindow* handle = windowHandle()) return handle->geometry();
+    return geometry();
 }
 
 int TForm::Left() const {
@@ -67,84 +87,39 @@ int TForm::Height() const {
 }
 
 void TForm::SetPlace(int left, int top) {
-    // A shown window: the client area is placed with the frame the window
-    // system reports now (asking Qt for a frame position that equals the
-    // client's current place would be taken for no move at all). Before
-    // showing, the widget's own place is the one that counts.
-    QWindow* handle = windowHandle();
-    if (handle && isVisible()) {
-        const QMargins frame = handle->frameMargins();
-        setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), size()));
-    } else {
-        move(left, top);
-    }
+    move(left, top);
 }
 
 void TForm::Show() {
+    updateWindowName();
     if (isHidden()) {
         if (OnShow) Dispatch(OnShow); // a failure lets the showing go on
-        const bool first = !placed_;
-        if (first) {
+        if (!placed_) {
             placed_ = true;
             place();
         }
         applyOnTop();
         QWidget::show();
-        // The frame is known for sure only once the window system has framed
-        // the window: place it again with the real frame then.
-        if (first && position_ != TPosition::Designed) correctPlacement(40);
     }
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) raise();
+    raise();
     activateWindow();
     focusEntered();
 }
 
-QPoint TForm::placeFor(const QMargins& frame) const {
-    const int w = width() + frame.left() + frame.right();
-    const int h = height() + frame.top() + frame.bottom();
+void TForm::place() {
+    // The outer size is the form's own: its frame is drawn by the form.
     int x = Left(), y = Top();
     if (position_ == TPosition::ScreenCenter) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        x = (screen.width() - w) / 2;
-        y = (screen.height() - h) / 2;
+        x = (screen.width() - Width()) / 2;
+        y = (screen.height() - Height()) / 2;
     } else if (position_ == TPosition::OwnerFormCenter && Application && Application->MainForm() &&
                Application->MainForm() != this) {
         const TForm* owner = Application->MainForm();
-        x = owner->Left() + (owner->Width() - w) / 2;
-        y = owner->Top() + (owner->Height() - h) / 2;
+        x = owner->Left() + (owner->Width() - Width()) / 2;
+        y = owner->Top() + (owner->Height() - Height()) / 2;
     }
-    return {std::max(x, 0), std::max(y, 0)};
-}
-
-void TForm::place() {
-    // Outer size: the client size plus the window's own frame where the
-    // platform knows it before showing, else a frame like the one the
-    // program's other shown windows have.
-    if (!windowHandle()) create();
-    QMargins frame = frameOf(this);
-    if (frame.isNull())
-        for (TForm* form : Application ? Application->Forms() : std::vector<TForm*>{})
-            if (form != this && form->isVisible()) {
-                frame = frameOf(form);
-                break;
-            }
-    const QPoint at = placeFor(frame);
-    SetPlace(at.x(), at.y());
-    placedClient_ = geometry().topLeft();
-}
-
-void TForm::correctPlacement(int attemptsLeft) {
-    QTimer::singleShot(50, this, [this, attemptsLeft] {
-        if (isHidden() || geometry().topLeft() != placedClient_) return; // moved by the user
-        const QMargins frame = frameOf(this);
-        if (!frame.isNull()) {
-            const QPoint wanted = placeFor(frame);
-            if (outerGeometry().topLeft() == wanted) return;
-            SetPlace(wanted.x(), wanted.y());
-            placedClient_ = geometry().topLeft();
-        }
-        if (attemptsLeft > 1) correctPlacement(attemptsLeft - 1);
-    });
+    SetPlace(std::max(x, 0), std::max(y, 0));
 }
 
 void TForm::Hide() {
@@ -208,6 +183,15 @@ void TForm::applyOnTop() {
 
 void TForm::Repaint() {
     repaint();
+}
+
+void TForm::RestoreFocus() {
+    if (lastFocused && lastFocused->Visible() && lastFocused->Enabled())
+        lastFocused->activateWindow();
+}
+
+void TForm::paintEvent(QPaintEvent*) {
+    PaintWindowBorder(this);
 }
 
 void TForm::focusEntered() {

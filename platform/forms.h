@@ -1,7 +1,10 @@
 // Forms: the program's top-level windows.
 //
 // A form has a fixed client size with a single fixed border and a title bar
-// without system menu and buttons. It is shown without modality, hidden and
+// without system menu and buttons; the form draws both itself (titlebar.h),
+// so the window system shows it undecorated and its outer size is known
+// before it is first shown. Controls created on a form live in its client
+// area. It is shown without modality, hidden and
 // closed (close query, then close handler); it can be disabled, switched
 // between always-on-top and normal in place, and repainted at once.
 //
@@ -14,9 +17,11 @@
 
 #include "platform/application.h"
 #include "platform/text.h"
+#include "platform/titlebar.h"
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace vcl {
 
@@ -24,17 +29,25 @@ enum TFormStyle { fsNormal, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum class TPosition { Designed, ScreenCenter, OwnerFormCenter };
 
-class TForm : public QWidget {
+class TForm : public QWidget, public TCustomForm {
     Q_OBJECT
 public:
     TForm();
     ~TForm() override;
 
     // --- layout -------------------------------------------------------------
+    // The caption is drawn in the form's title bar and is its accessible
+    // name. The name the window system lists (task bars, window lists) is the
+    // application title for the main form, the caption for the others.
     void SetCaption(const AnsiString& caption);
     const AnsiString& Caption() const { return caption_; }
     void SetClientSize(int width, int height);
-    // Outer place and size, frame and title bar included.
+    QWidget* ClientArea() const { return client_; }
+    TTitleBar* TitleBar() const { return titleBar_; }
+    // Where controls created with this parent go: a form's client area.
+    static QWidget* ClientFor(QWidget* parent);
+    // Outer place and size, frame and title bar included; known before the
+    // form is first shown.
     int Left() const;
     int Top() const;
     int Width() const;
@@ -42,7 +55,7 @@ public:
     void SetPlace(int left, int top);
     void SetPosition(TPosition position) { position_ = position; }
     void SetDesignVisible(bool visible) { designVisible_ = visible; }
-    bool DesignVisible() const { return designVisible_; }
+    bool DesignVisible() const override { return designVisible_; }
     void SetKeyPreview(bool on) { keyPreview_ = on; }
     // The control that gets the keyboard whenever the form becomes active.
     void SetActiveControl(QWidget* control) { activeControl_ = control; }
@@ -51,7 +64,7 @@ public:
     // Shows the form (running OnShow first and placing it at its first
     // showing), brings it to the front of its band and makes it active.
     // Showing a shown form only brings it to the front and activates it.
-    void Show();
+    void Show() override;
     // Hides the form. If it was the active one, another visible, enabled form
     // of the program becomes active, a normal one before an always-on-top one.
     void Hide();
@@ -59,7 +72,7 @@ public:
     // requests the end of the program, another form is hidden.
     void Close();
     // The close query alone: true when the form allows closing.
-    bool CloseQuery();
+    bool CloseQuery() override;
     bool Visible() const { return !isHidden(); }
     void SetEnabled(bool enabled);
     bool Enabled() const { return isEnabled(); }
@@ -85,20 +98,22 @@ public:
     void PreviewKey(char& key);
     // Gives up or takes back the always-on-top place while an error box is
     // open, without changing FormStyle.
-    void SuspendOnTop(bool suspend);
+    void SuspendOnTop(bool suspend) override;
+    bool StaysOnTop() const override { return style_ == fsStayOnTop; }
+    void RestoreFocus() override;
     // Character typed by a key event, 0 for keys that type none.
     static char KeyChar(const class QKeyEvent* event);
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void place();
-    QPoint placeFor(const QMargins& frame) const;
     QRect outerGeometry() const;
-    void correctPlacement(int attemptsLeft);
+    void updateWindowName();
     void focusEntered();
     void applyOnTop();
 
@@ -109,7 +124,9 @@ private:
     bool keyPreview_ = false;
     bool placed_ = false;
     bool onTopSuspended_ = false;
-    QPoint placedClient_; // where the first placement put the client area
+    TTitleBar* titleBar_;
+    std::unique_ptr<class OnScreenGuard> guard_;
+    QWidget* client_;
     QWidget* activeControl_ = nullptr;
 };
 

@@ -19,6 +19,8 @@ VIKTORIKS_PACKAGES=(
   clang-14 libclang-rt-14-dev
   dpkg-dev debhelper po-debconf lintian desktop-file-utils appstream man-db debootstrap
   clang-tidy clang-format shellcheck
+  # our own window frame: xcb for the window properties; the window managers the frame is tried under
+  libxcb1-dev marco xfwm4 icewm fluxbox dbus mate-settings-daemon-common mate-desktop-common
 )
 
 # install_missing_packages [LIST...]: the packages of the named lists (default:

@@ -44,7 +44,7 @@ QImage region(const QImage& screen, const QRect& rect) {
 }
 
 QImage windowNow() {
-    return Form1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return Form1->ClientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The label's part of the window with that text on it.

@@ -96,10 +96,9 @@ std::uint32_t TimeForRightAt(int k, unsigned n) {
     return TimeForStart(k == 1 ? 1 : n - static_cast<unsigned>(k) + 2, n);
 }
 
-// Window coordinates of a control's centre; the tiles and labels sit directly
-// on the form.
+// Window coordinates of a control's centre.
 QPoint CentreOf(const QWidget* control) {
-    return control->geometry().center();
+    return control->mapTo(control->window(), control->rect().center());
 }
 
 enum class Route {
@@ -282,7 +281,7 @@ TEST_P(ClickWithModifiers, AnswersOnce) {
     Watch(2);
 
     QTest::mouseClick(Window(), Qt::LeftButton, c.modifiers,
-                      Find<vcl::TImage>("Image3")->geometry().topLeft() + c.offset);
+                      Find<vcl::TImage>("Image3")->mapTo(Form1, c.offset));
 
     EXPECT_EQ(log, (std::vector<std::string>{"down: tile B", "click: ba.jpg", "up: ba.jpg"}));
     EXPECT_EQ(LookAt(2), "bp.jpg");

@@ -69,7 +69,9 @@ TEST_F(ClockTest, CaptionIsTitleBlanksAndTimeAndTheApplicationTitleNeverChanges)
     EXPECT_EQ(U(Form1->Caption()), titleText + "00:01");
     clock.Advance(4000);
     EXPECT_EQ(U(Form1->Caption()), titleText + "00:05");
-    EXPECT_EQ(Form1->windowTitle().toStdString(), titleText + "00:05");
+    EXPECT_EQ(Form1->TitleBar()->Text().toStdString(), titleText + "00:05");
+    EXPECT_EQ(Form1->accessibleName().toStdString(), titleText + "00:05");
+    EXPECT_EQ(Form1->windowTitle().toStdString(), appTitle) << "the name task bars show";
     EXPECT_EQ(U(vcl::Application->Title()), appTitle);
 
     for (int i = 0; i < 4; ++i)

@@ -78,18 +78,21 @@ class LayoutTest : public WindowTest {};
 
 TEST_F(LayoutTest, WindowSettings) {
     StartProgram();
-    EXPECT_EQ(Form1->size(), QSize(580, 372));
-    EXPECT_EQ(Form1->minimumSize(), QSize(580, 372));
-    EXPECT_EQ(Form1->maximumSize(), QSize(580, 372));
+    const QSize outerSize = Form1->size();
+    EXPECT_EQ(Form1->ClientArea()->size(), QSize(580, 372));
+    EXPECT_EQ(Form1->minimumSize(), outerSize);
+    EXPECT_EQ(Form1->maximumSize(), outerSize);
     Form1->resize(700, 500);
-    EXPECT_EQ(Form1->size(), QSize(580, 372)) << "the window cannot be resized";
+    EXPECT_EQ(Form1->size(), outerSize) << "the window cannot be resized";
+    EXPECT_EQ(Form1->ClientArea()->size(), QSize(580, 372));
 
     EXPECT_EQ(U(Form1->Caption()), "Викторикс ");
-    EXPECT_EQ(Form1->windowTitle().toStdString(), "Викторикс ");
+    EXPECT_EQ(Form1->TitleBar()->Text().toStdString(), "Викторикс ");
+    EXPECT_EQ(Form1->windowTitle().toStdString(), "Викторикс") << "the application title";
     EXPECT_EQ(U(vcl::Application->Title()), "Викторикс");
 
     const Qt::WindowFlags required =
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint;
+        Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint; // our own title bar
     const Qt::WindowFlags forbidden = Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                       Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                       Qt::WindowContextHelpButtonHint;
@@ -99,8 +102,7 @@ TEST_F(LayoutTest, WindowSettings) {
     }
     EXPECT_EQ(Form1->FormStyle(), vcl::fsStayOnTop);
 
-    // Centred on the primary display at the first showing, by the outer size
-    // (the offscreen platform frames windows with 2 pixels).
+    // Centred on the primary display at the first showing, by the outer size.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect outer = Form1->frameGeometry();
     EXPECT_EQ(outer.topLeft(),
@@ -162,7 +164,7 @@ TEST_F(LayoutTest, EveryControlInPlace) {
         SCOPED_TRACE(row.name);
         QWidget* w = Control(row.name);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->parentWidget(), Form1);
+        EXPECT_EQ(w->parentWidget(), Form1->ClientArea());
         if (row.autoSized)
             EXPECT_EQ(w->pos(), row.rect.topLeft());
         else
@@ -172,7 +174,7 @@ TEST_F(LayoutTest, EveryControlInPlace) {
     }
 
     std::vector<std::string> order;
-    for (QObject* child : Form1->children())
+    for (QObject* child : Form1->ClientArea()->children())
         if (child->isWidgetType()) order.push_back(child->objectName().toStdString());
     std::vector<std::string> expected;
     for (const Place& row : places)
@@ -193,7 +195,7 @@ TEST_F(LayoutTest, MouseGoesToTheTopmostVisibleControl) {
         {{120, 170}, "Image1"}, // Bevel1 hidden
     };
     for (const Row& row : rows) {
-        QWidget* w = Form1->childAt(row.at);
+        QWidget* w = Form1->ClientArea()->childAt(row.at);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->objectName().toStdString(), row.expected) << row.at.x() << "," << row.at.y();
     }
@@ -416,7 +418,7 @@ TEST_F(LayoutTest, LabelsDrawNoBackground) {
             << label->objectName().toStdString();
     }
     // On the window the background picture shows around the letters.
-    const QImage window = Form1->grab().toImage();
+    const QImage window = Form1->ClientArea()->grab().toImage();
     const QImage background = Find<vcl::TImage>("Image1")->Picture();
     const QPoint inLabel3(82 + 385, 107 + 35); // right of the short answer text
     EXPECT_EQ(window.pixel(inLabel3), background.pixel(inLabel3 + QPoint(3, 1)));
@@ -547,8 +549,8 @@ TEST_P(BackgroundTest, SizesToItsPicture) {
     StartProgram();
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(Find<vcl::TImage>("Image1")->geometry(), QRect(QPoint(-3, -1), picture));
-    EXPECT_EQ(Form1->size(), QSize(580, 372));
-    const QImage window = Form1->grab().toImage();
+    EXPECT_EQ(Form1->ClientArea()->size(), QSize(580, 372));
+    const QImage window = Form1->ClientArea()->grab().toImage();
     EXPECT_EQ(window.size(), QSize(580, 372));
     // The top left quarter at the window's corner (the box starts 3 pixels
     // left of and 1 above the client area).

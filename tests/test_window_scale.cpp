@@ -48,11 +48,11 @@ TEST_F(ScaleTest, LayoutScalesAsOne) {
     StartProgram();
     ASSERT_TRUE(errors.empty()) << errors.front();
     EXPECT_DOUBLE_EQ(Form1->devicePixelRatioF(), 2.0);
-    EXPECT_EQ(Form1->size(), QSize(580, 372));
+    EXPECT_EQ(Form1->ClientArea()->size(), QSize(580, 372));
     ExpectLayout();
     ExpectNoOverlap();
 
-    const QPixmap shot = Form1->grab();
+    const QPixmap shot = Form1->ClientArea()->grab();
     EXPECT_DOUBLE_EQ(shot.devicePixelRatio(), 2.0);
     EXPECT_EQ(shot.size(), QSize(1160, 744));
     // Tile A and the background land where the layout puts them, in doubled pixels.

@@ -125,7 +125,7 @@ void WindowTest::Type(QWidget* w, const QString& text) {
 
 void WindowTest::ExpectNoOverlap() {
     std::vector<QWidget*> shown;
-    for (QObject* child : Form1->children())
+    for (QObject* child : Form1->ClientArea()->children())
         if (auto* w = qobject_cast<QWidget*>(child); w && w->isVisible() && w != Form1->Image1)
             shown.push_back(w);
     for (std::size_t i = 0; i < shown.size(); ++i)

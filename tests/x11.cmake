@@ -9,6 +9,10 @@ add_executable(viktoriks-test-sm x11/sessionmanager.c)
 target_link_libraries(viktoriks-test-sm PRIVATE PkgConfig::XSMP)
 set_target_properties(viktoriks-test-sm PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
+# Reads a title bar's caption from a screenshot.
+add_executable(viktoriks-test-caption x11/caption.cpp)
+target_link_libraries(viktoriks-test-caption PRIVATE vk_windows)
+
 # The sanitizer build runs several times slower: longer deadlines.
 set(x11_time_scale 1)
 if(VIKTORIKS_SANITIZE)
@@ -21,7 +25,7 @@ function(add_x11_test name script)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 120
     LABELS x11
-    ENVIRONMENT "VIKTORIKS_X11_TIME_SCALE=${x11_time_scale}")
+    ENVIRONMENT "VIKTORIKS_X11_TIME_SCALE=${x11_time_scale};VIKTORIKS_CAPTION_TOOL=$<TARGET_FILE:viktoriks-test-caption>")
 endfunction()
 
 set(program $<TARGET_FILE:viktoriks>)
@@ -35,3 +39,8 @@ add_x11_test(x11_logoff logoff.sh ${program} ${demo} $<TARGET_FILE:viktoriks-tes
 add_x11_test(x11_errorbox errorbox.sh ${program} ${demo})
 add_x11_test(x11_lock lock.sh ${program} ${demo})
 add_x11_test(x11_lock_damaged_setting lock.sh ${program} ${demo} damaged)
+
+# The quiz under each window manager of school desktops: one script, one row a manager.
+foreach(wm metacity marco xfwm4 openbox icewm fluxbox)
+  add_x11_test(x11_wm_${wm} wm.sh ${wm} ${program} ${demo})
+endforeach()

@@ -94,7 +94,7 @@ answer() {
     if [ "$want" = right ]; then position=$right; else position=$((right % count + 1)); fi
     step "question $question: the right answer is at $right, clicking $position ($want)"
 
-    xdotool mousemove --window "$MAIN" $((TILE_X + 25)) $((TILE_Y[position] + 25)) mousedown 1
+    mouse_at "$MAIN" $((TILE_X + 25)) $((TILE_Y[position] + 25)) mousedown 1
     wait_for 5 tile_look "$position" "${PRESSED[position]}" || problem "question $question: no pressed look on tile $position"
     xdotool mouseup 1
     local mark=green
@@ -118,7 +118,7 @@ answer 4 2 right 0
 
 step "the result screen: 3 of 4 right, 75 %, grade 4 in blue"
 shot "$MAIN" "$TMP/result.png" || fail "no screenshot"
-keep_shot "$TMP/result.png" result.png
+import -window "$MAIN" "png:$TMP/result-window.png" && keep_shot "$TMP/result-window.png" result.png
 blue=$(count_colour "$TMP/result.png" 98 153 80 45 '#0000FF')
 [ "$blue" -ge 40 ] || problem "the percentage is not blue ($blue blue pixels)"
 for colour in '#FF0000' '#008000'; do
@@ -142,7 +142,7 @@ final=$(caption "$MAIN")
 holds_for 2.5 caption_is "$MAIN" "$final" || problem "the clock went on after the end: '$(caption "$MAIN")'"
 
 step "clicks on the tiles' places answer nothing"
-xdotool mousemove --window "$MAIN" $((TILE_X + 25)) $((TILE_Y[1] + 25)) click 1
+mouse_at "$MAIN" $((TILE_X + 25)) $((TILE_Y[1] + 25)) click 1
 holds_for 1 mark_is none || problem "a click after the end showed a mark"
 process_running "$PROGRAM_PID" || fail "the program ended"
 finish

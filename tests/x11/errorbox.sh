@@ -26,26 +26,8 @@ write_bank "$QUIZ/Tests.dat" <<'EOF'
 EOF
 start_program
 
-# The box is captioned with the bare title; the main window never is (first
-# "Викторикс " with a blank, then the clock after the title's blanks).
-error_box_window() {
-    local id
-    for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '^Викторикс$' 2>/dev/null); do
-        if caption_is "$id" "Викторикс" && is_viewable "$id"; then echo "$id"; return 0; fi
-    done
-    return 1
-}
-error_box_shown() { error_box_window >/dev/null; }
-no_error_box() { ! error_box_window >/dev/null; }
-
-# The search in start_program may have caught the box first.
-main_window() {
-    local id
-    for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '^Викторикс' 2>/dev/null); do
-        if ! caption_is "$id" "Викторикс"; then MAIN=$id; return 0; fi
-    done
-    return 1
-}
+# The box and the main window are both named with the bare title; the box is
+# framed by the window manager, the main window by the program itself.
 wait_for 10 main_window || fail "no main window beside the error box"
 
 active_is() { [ "$(xprop -root -notype _NET_ACTIVE_WINDOW | awk '{ print $NF }')" = "$(printf '0x%x' "$1")" ]; }
@@ -91,7 +73,7 @@ error_box_shown || fail "the box went away by itself"
 
 step "a click on tile A does nothing while the box is open"
 shot "$MAIN" "$TMP/before-click.png" || fail "no screenshot"
-xdotool mousemove --window "$MAIN" $((TILE_X + 25)) $((TILE_Y[1] + 25)) click 1
+mouse_at "$MAIN" $((TILE_X + 25)) $((TILE_Y[1] + 25)) click 1
 unchanged() {
     shot "$MAIN" "$TMP/after-click.png" &&
         [ "$(differing_pixels "$TMP/after-click.png" 0 0 580 372 "$TMP/before-click.png" 0 0)" -le 3 ]
@@ -121,7 +103,7 @@ seen=$(differing_pixels "$TMP/with-box.png" "$box_x" "$box_y" "$box_w" "$box_h" 
 
 step "clicks reach the main window again: tile A answers question 1"
 shot "$MAIN" "$TMP/before-answer.png" || fail "no screenshot"
-xdotool mousemove --window "$MAIN" $((TILE_X + 25)) $((TILE_Y[1] + 25)) click 1
+mouse_at "$MAIN" $((TILE_X + 25)) $((TILE_Y[1] + 25)) click 1
 progress_changed() {
     shot "$MAIN" "$TMP/after-answer.png" &&
         [ "$(differing_pixels "$TMP/after-answer.png" 185 11 150 20 "$TMP/before-answer.png" 185 11)" -ge 20 ]

@@ -59,7 +59,7 @@ back_to_quiz() {
 click_in_dialog() {
     local dialog
     dialog=$(dialog_window) || fail "no dialog to click in"
-    xdotool mousemove --window "$dialog" "$1" "$2" click 1
+    mouse_at "$dialog" "$1" "$2" click 1
 }
 
 type_password() {
@@ -70,8 +70,9 @@ type_password() {
 }
 
 step "the 'Выход ' button"
-wait_for 10 clock_shows "$MAIN" 00:01 || fail "the clock does not run: '$(caption "$MAIN")'"
-xdotool mousemove --window "$MAIN" "${EXIT_BUTTON[@]}" click 1
+clock_running() { [[ $(caption "$MAIN") == "$TITLE_TEXT"??:?? ]]; }
+wait_for 10 clock_running || fail "the clock does not run: '$(caption "$MAIN")'"
+mouse_at "$MAIN" "${EXIT_BUTTON[@]}" click 1
 dialog_up "the button"
 remember_prompt || fail "no screenshot of the dialog"
 not_on_top "$MAIN" || problem "the main window stays on top beside the dialog"

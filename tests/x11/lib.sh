@@ -18,6 +18,10 @@ set -euo pipefail
 TIME_SCALE=${VIKTORIKS_X11_TIME_SCALE:-1}
 TITLE_TEXT="Викторикс$(printf '%101s' '')"
 DIALOG_TITLE="Право выхода "
+APP_TITLE="Викторикс"
+# The program draws its windows' frame and title bar itself: the client area
+# lies this far inside the X window.
+OWN_LEFT=3 OWN_RIGHT=3 OWN_TOP=21 OWN_BOTTOM=3
 
 # Client-area places of the main window's controls.
 TILE_X=17
@@ -277,11 +281,16 @@ dialog_window() {
 dialog_shown() { dialog_window >/dev/null; }
 dialog_hidden() { ! dialog_window >/dev/null; }
 
-# caption WIN: the window title as the window manager shows it (UTF-8).
+# caption WIN: the caption shown in the window's own title bar (UTF-8), read
+# from the screen: the layouts' captions and every clock up to 05:59.
 caption() {
-    xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+    local texts=("Викторикс " "$DIALOG_TITLE") m s
+    for m in 00 01 02 03 04 05 0; do
+        for s in $(seq -w 0 59); do texts+=("$TITLE_TEXT$m:$s"); done
+    done
+    bar_shows "$1" "${texts[@]}"
 }
-caption_is() { [ "$(caption "$1")" = "$2" ]; }
+caption_is() { bar_shows "$1" "$2" >/dev/null; }
 # clock_shows WIN MM:SS
 clock_shows() { caption_is "$1" "$TITLE_TEXT$2"; }
 
@@ -316,6 +325,9 @@ geometry() {
     GY=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
     GW=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
     GH=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+    if own_frame "$1"; then
+        GX=$((GX + OWN_LEFT)) GY=$((GY + OWN_TOP)) GW=$((GW - OWN_LEFT - OWN_RIGHT)) GH=$((GH - OWN_TOP - OWN_BOTTOM))
+    fi
 }
 
 # frame_extents WIN: sets FL FR FT FB from _NET_FRAME_EXTENTS; fails while the
@@ -323,8 +335,12 @@ geometry() {
 frame_extents() {
     local values
     values=$(xprop -id "$1" -notype _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS = //p')
-    [ -n "$values" ] || return 1
+    # Some window managers give an undecorated window no extents at all.
+    [ -n "$values" ] || { own_frame "$1" && is_viewable "$1" && values="0, 0, 0, 0"; } || return 1
     IFS=', ' read -r FL FR FT FB <<<"$values"
+    if own_frame "$1"; then
+        FL=$((FL + OWN_LEFT)) FR=$((FR + OWN_RIGHT)) FT=$((FT + OWN_TOP)) FB=$((FB + OWN_BOTTOM))
+    fi
 }
 
 root_size() {
@@ -336,8 +352,17 @@ root_size() {
 
 # ---------------------------------------------------------------- pixels
 
-# shot WIN FILE: what the window shows on the screen now.
-shot() { import -window "$1" "png:$2" 2>/dev/null; }
+# shot WIN FILE: what the window's client area shows on the screen now.
+shot() {
+    import -window "$1" "png:$2" 2>/dev/null || return 1
+    if own_frame "$1"; then
+        local info w h
+        info=$(xwininfo -id "$1") || return 1
+        w=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
+        h=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+        convert "$2" -crop "$((w - OWN_LEFT - OWN_RIGHT))x$((h - OWN_TOP - OWN_BOTTOM))+$OWN_LEFT+$OWN_TOP" +repage "png:$2"
+    fi
+}
 
 # keep_shot FILE NAME: copies a screenshot to VIKTORIKS_SCREENSHOTS.
 keep_shot() {
@@ -412,4 +437,113 @@ expect_exit() {
     [ "$status" -eq 0 ] || fail "the program ended with status $status, expected 0"
     forget_pid "$PROGRAM_PID"
     PROGRAM_PID=
+}
+
+# ---------------------------------------------------------------- our own frame
+
+# own_frame WIN: the window is undecorated by the window manager (Motif
+# decorations 0), so its frame and title bar are the program's.
+own_frame() {
+    local motif flags decorations
+    motif=$(xprop -id "$1" -notype _MOTIF_WM_HINTS 2>/dev/null | sed -n 's/^_MOTIF_WM_HINTS = //p')
+    [ -n "$motif" ] || return 1
+    IFS=', ' read -r flags _ decorations _ <<<"$motif"
+    ((flags & 2)) && ((decorations == 0))
+}
+
+# mouse_at WIN X Y XDOTOOL-COMMANDS...: the pointer to the point (X, Y) of
+# the window's client area, then the commands (click 1, mousedown 1, …).
+mouse_at() { xdotool mousemove --window "$1" $(($2 + OWN_LEFT)) $(($3 + OWN_TOP)) "${@:4}"; }
+
+# bar_shows WIN TEXT...: prints the first TEXT the window's title bar shows;
+# fails when it shows none of them.
+bar_shows() {
+    local win=$1 info w
+    shift
+    import -window "$win" "png:$TMP/bar.png" 2>/dev/null || return 1
+    info=$(xwininfo -id "$win") || return 1
+    w=$(awk '/^ *Width:/ { print $NF }' <<<"$info")
+    "${VIKTORIKS_CAPTION_TOOL:?}" "$TMP/bar.png" "$OWN_LEFT" "$OWN_LEFT" $((w - OWN_LEFT - OWN_RIGHT)) "$@"
+}
+
+# window_name WIN: the name task bars and window lists show (_NET_WM_NAME).
+window_name() {
+    xprop -id "$1" -notype _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
+
+# ---------------------------------------------------------------- more window managers
+
+# wm_named PATTERN: the running window manager's name matches PATTERN
+# (extended regular expression, any case).
+wm_named() {
+    local check
+    check=$(xprop -root -notype _NET_SUPPORTING_WM_CHECK 2>/dev/null | awk '/window id/ { print $NF }')
+    [ -n "$check" ] || return 1
+    xprop -id "$check" -notype _NET_WM_NAME 2>/dev/null | grep -qiE "$1"
+}
+
+# start_session_bus: a D-Bus session bus of our own (xfwm4 and marco read
+# their settings over it).
+start_session_bus() {
+    require_tools dbus-daemon
+    dbus-daemon --session --nofork --nopidfile --address="unix:path=$TMP/runtime/bus" >"$TMP/dbus.log" 2>&1 &
+    PIDS+=($!)
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$TMP/runtime/bus"
+    wait_for 10 test -S "$TMP/runtime/bus" || fail "no session bus: $(cat "$TMP/dbus.log")"
+}
+
+# start_any_wm NAME: one of the window managers of school desktops, bare on
+# the X server: metacity, marco, xfwm4, openbox, icewm, fluxbox.
+start_any_wm() {
+    local command=() expected
+    WM_NAME=$1
+    case $WM_NAME in
+        metacity) command=(metacity --sm-disable --no-composite) expected=metacity ;;
+        marco) command=(marco --sm-disable --no-composite) expected=marco ;;
+        xfwm4) command=(xfwm4 --compositor=off) expected=xfwm4 ;;
+        openbox) command=(openbox --sm-disable) expected=openbox ;;
+        icewm) command=(icewm) expected=icewm ;;
+        fluxbox) command=(fluxbox) expected=fluxbox ;;
+        *) fail "unknown window manager $WM_NAME" ;;
+    esac
+    require_tools "${command[0]}"
+    case $WM_NAME in
+        marco | xfwm4) start_session_bus ;;
+        fluxbox)
+            # No desktop background: fluxbox would ask fbsetbg, which finds
+            # no setter on a bare server and says so in a message window.
+            mkdir -p "$HOME/.fluxbox"
+            printf 'background: none\n' >"$HOME/.fluxbox/overlay"
+            printf 'session.styleOverlay: %s\n' "$HOME/.fluxbox/overlay" >"$HOME/.fluxbox/init"
+            ;;
+    esac
+    "${command[@]}" >"$TMP/wm.log" 2>&1 &
+    WM_PID=$!
+    PIDS+=("$WM_PID")
+    wait_for 20 wm_named "$expected" || fail "$WM_NAME did not start: $(cat "$TMP/wm.log")"
+    step "window manager $WM_NAME"
+}
+
+# net_desktop WIN: the window's _NET_WM_DESKTOP (4294967295: all desktops).
+net_desktop() { xprop -id "$1" -notype _NET_WM_DESKTOP 2>/dev/null | sed -n 's/^_NET_WM_DESKTOP = //p'; }
+
+# The program's standard error box: captioned with the bare title, framed by
+# the window manager (our own windows draw their frame themselves).
+error_box_window() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '^Викторикс$' 2>/dev/null); do
+        if ! own_frame "$id" && is_viewable "$id"; then echo "$id"; return 0; fi
+    done
+    return 1
+}
+error_box_shown() { error_box_window >/dev/null; }
+no_error_box() { ! error_box_window >/dev/null; }
+
+# The search in start_program may have caught the box first.
+main_window() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '^Викторикс' 2>/dev/null); do
+        if own_frame "$id"; then MAIN=$id; return 0; fi
+    done
+    return 1
 }

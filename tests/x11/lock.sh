@@ -32,25 +32,13 @@ start_program
 
 if [ "${3:-}" = damaged ]; then
     step "the damaged setting is reported at start-up"
-    # The box is captioned with the bare title, the main window never is.
-    titled() {
-        local id
-        for id in $(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" --name '^Викторикс' 2>/dev/null); do
-            if { [ "$1" = box ] && caption_is "$id" "Викторикс"; } ||
-                { [ "$1" = main ] && ! caption_is "$id" "Викторикс"; }; then
-                echo "$id"
-                return 0
-            fi
-        done
-        return 1
-    }
-    wait_for 10 titled box >/dev/null || fail "no error box about the damaged setting"
-    box=$(titled box)
+    wait_for 10 error_box_shown || fail "no error box about the damaged setting"
+    box=$(error_box_window)
     shot root "$TMP/box.png" && keep_shot "$TMP/box.png" lock-damaged-setting-screen.png
     wait_for 5 focused_is "$box" || fail "the error box has no keyboard focus"
     xdotool key Return
-    wait_for 5 eval '! titled box >/dev/null' || fail "the error box did not close"
-    MAIN=$(titled main) || fail "no main window"
+    wait_for 5 no_error_box || fail "the error box did not close"
+    main_window || fail "no main window"
 fi
 wait_for 10 focused_is "$MAIN" || fail "the main window has no keyboard focus"
 

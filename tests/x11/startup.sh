@@ -33,8 +33,9 @@ step "client size, fixed"
 geometry "$MAIN"
 if [ "$GW" -ne 580 ] || [ "$GH" -ne 372 ]; then fail "client size ${GW}x$GH, expected 580x372"; fi
 hints=$(xprop -id "$MAIN" WM_NORMAL_HINTS)
-if ! grep -q 'program specified minimum size: 580 by 372' <<<"$hints" ||
-    ! grep -q 'program specified maximum size: 580 by 372' <<<"$hints"; then
+outer="$((580 + OWN_LEFT + OWN_RIGHT)) by $((372 + OWN_TOP + OWN_BOTTOM))"
+if ! grep -q "program specified minimum size: $outer" <<<"$hints" ||
+    ! grep -q "program specified maximum size: $outer" <<<"$hints"; then
     fail "the window can be resized: $hints"
 fi
 
@@ -89,15 +90,15 @@ shows_background "$TMP/start.png" 97 8 58 23 || problem "a mark is shown before 
 shows_background "$TMP/start.png" 347 8 58 23 || problem "a mark is shown before any answer"
 [ "$(differing_pixels "$TMP/start.png" 492 6 80 120 "$QUIZ/12.jpg" 0 0)" -le 40 ] ||
     problem "the corner picture is not 12.jpg at (492, 6)"
-frame=$(xwininfo -tree -id "$MAIN" | awk '/Parent window id/ { print $4 }')
-shot "$frame" "$TMP/start-frame.png" && keep_shot "$TMP/start-frame.png" "startup-$wm.png"
+# The whole window, with the frame and title bar the program draws.
+import -window "$MAIN" "png:$TMP/start-frame.png" && keep_shot "$TMP/start-frame.png" "startup-$wm.png"
 
 step "no exit dialog"
 dialog_hidden || problem "the exit dialog is shown at start-up"
 
 if [ "$wm" = metacity ]; then
     step "the exit dialog has no title-bar buttons either"
-    xdotool mousemove --window "$MAIN" "${EXIT_BUTTON[@]}" click 1
+    mouse_at "$MAIN" "${EXIT_BUTTON[@]}" click 1
     wait_for 5 dialog_shown || fail "the button brought no dialog"
     dialog=$(dialog_window)
     wait_for 5 frame_extents "$dialog" || fail "metacity did not frame the dialog"
@@ -106,7 +107,7 @@ if [ "$wm" = metacity ]; then
         [[ $allowed != *_NET_WM_ACTION_$action* ]] || problem "metacity offers $action on the dialog: $allowed"
     done
     shot root "$TMP/dialog-screen.png" && keep_shot "$TMP/dialog-screen.png" exit-dialog-metacity.png
-    xdotool mousemove --window "$dialog" "${DIALOG_CANCEL[@]}" click 1
+    mouse_at "$dialog" "${DIALOG_CANCEL[@]}" click 1
     wait_for 5 dialog_hidden || fail "'Отмена' did not close the dialog"
 fi
 

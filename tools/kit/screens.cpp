@@ -109,7 +109,7 @@ int QuizWindow::Questions() const {
 QImage QuizWindow::grab() {
     Form1->Image7->Hide();
     Form1->Image8->Hide();
-    return Form1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    return Form1->ClientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 // The quiz steps themselves put the question on the window; only the answer
