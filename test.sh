@@ -20,6 +20,13 @@ fi
 build_tree "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIKTORIKS_WERROR=ON
 ctest --test-dir "$ROOT/build" --output-on-failure --parallel "$jobs"
 
+# Style and static checks on the normal build's compile commands.
+"$ROOT/scripts/lint.sh" "$ROOT/build"
+
+# The quiz, the loader and the tools without Qt Widgets and without a display.
+build_tree "$ROOT/build-core" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIKTORIKS_CORE_ONLY=ON -DVIKTORIKS_WERROR=ON
+env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$ROOT/build-core" --output-on-failure --parallel "$jobs"
+
 if [ "${VIKTORIKS_SANITIZE:-1}" != 0 ]; then
   build_tree "$ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVIKTORIKS_SANITIZE=ON -DVIKTORIKS_WERROR=ON
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
