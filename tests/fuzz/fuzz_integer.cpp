@@ -1,10 +1,12 @@
-// The integer syntax against a plain reference written from its rules:
+// The integer syntax against a reference written from its rules on
+// std::from_chars:
 // leading blanks (byte 32 only), then a sign and decimal digits, or a
 // hexadecimal number after "$", "x", "X", "0x" or "0X"; nothing after the
 // digits; decimal in the signed 32-bit range, hexadecimal within 32 bits.
 #include "platform/errors.h"
 #include "platform/sysutils.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -12,56 +14,35 @@
 
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+// Digits only, as std::from_chars reads them: no sign, no blanks, all of it.
+std::optional<std::uint64_t> digits(std::string_view s, int base) {
+    std::uint64_t value = 0;
+    const char* end = s.data() + s.size();
+    const auto [stop, error] = std::from_chars(s.data(), end, value, base);
+    if (s.empty() || error != std::errc{} || stop != end) return std::nullopt;
+    return value;
 }
 
 std::optional<std::int32_t> reference(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ')
-        ++i;
-    s.remove_prefix(i);
-    if (s.empty()) return std::nullopt;
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    s.remove_prefix(first);
 
-    std::string_view hex;
-    bool isHex = false;
-    if (s[0] == '$' || s[0] == 'x' || s[0] == 'X') {
-        hex = s.substr(1);
-        isHex = true;
-    } else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        hex = s.substr(2);
-        isHex = true;
-    }
-    if (isHex) {
-        if (hex.empty()) return std::nullopt;
-        std::uint64_t value = 0;
-        for (char c : hex) {
-            const int d = hexDigit(c);
-            if (d < 0) return std::nullopt;
-            value = value * 16 + static_cast<unsigned>(d);
-            if (value > 0xFFFFFFFFu) return std::nullopt;
-        }
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    for (const std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
+        if (!s.starts_with(prefix)) continue;
+        const auto value = digits(s.substr(prefix.size()), 16);
+        if (!value || *value > 0xFFFFFFFFu) return std::nullopt;
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(*value));
     }
 
-    bool negative = false;
-    if (s[0] == '+' || s[0] == '-') {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > std::int64_t{1} << 31) return std::nullopt;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    const bool negative = s.starts_with('-');
+    if (negative || s.starts_with('+')) s.remove_prefix(1);
+    const auto value = digits(s, 10);
+    if (!value) return std::nullopt;
+    if (negative && *value <= std::uint64_t{1} << 31)
+        return static_cast<std::int32_t>(-static_cast<std::int64_t>(*value));
+    if (!negative && *value <= std::uint64_t{INT32_MAX}) return static_cast<std::int32_t>(*value);
+    return std::nullopt;
 }
 
 } // namespace
