@@ -3,11 +3,11 @@
 #include "bank_text.h"
 #include "platform/text.h"
 #include "tempdir.h"
+#include "tool_run.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -30,18 +30,8 @@ struct Output {
 
 // Runs the checker in folder with the given arguments; standard output only.
 Output check(const std::string& folder, const std::vector<std::string>& args) {
-    QStringList arguments;
-    for (const std::string& a : args)
-        arguments << QString::fromStdString(a);
-    QProcess checker;
-    checker.setWorkingDirectory(QString::fromStdString(folder));
-    checker.setStandardErrorFile(QProcess::nullDevice());
-    checker.start(QString::fromUtf8(VIKTORIKS_CHECK), arguments);
-    Output run;
-    if (!checker.waitForFinished(60'000)) return run;
-    run.out = checker.readAllStandardOutput().toStdString();
-    run.status = checker.exitStatus() == QProcess::NormalExit ? checker.exitCode() : -1;
-    return run;
+    const ToolRun run = RunTool(VIKTORIKS_CHECK, folder, args);
+    return {run.status, run.out};
 }
 
 QJsonObject jsonOf(const Output& run) {

@@ -6,14 +6,13 @@
 #include "platform/text.h"
 #include "quiz/bank.h"
 #include "tempdir.h"
+#include "tool_run.h"
 
 #include <QStringList>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <sys/wait.h>
 #include <vector>
 
 using namespace kit;
@@ -50,17 +49,7 @@ bool anyContains(const QStringList& list, const QString& part) {
     return false;
 }
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
 
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -68,22 +57,7 @@ std::string readFile(const std::string& path) {
 }
 
 ToolRun run(const char* tool, const TempDir& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + quoted(dir.Path().string()) + " && " + quoted(tool);
-    for (const std::string& a : args)
-        command += " " + quoted(a);
-    command += " 2>" + quoted(dir / ".stderr");
-    ToolRun r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.out.append(buf, n);
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = readFile(dir / ".stderr");
-    std::filesystem::remove(dir / ".stderr");
-    return r;
+    return RunTool(tool, dir.Path().string(), args);
 }
 
 // The bank as the program's loader reads it: "question | answer | ..." lines.

@@ -2,41 +2,19 @@
 // the same pixels where the question and the answers stand.
 
 #include "kit/screens.h"
+#include "tool_run.h"
 #include "window_fixture.h"
 
 #include <QFile>
 #include <QImage>
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace {
 
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-};
 
-ToolRun preview(const std::string& folder, const std::string& args) {
-    const std::string command =
-        "cd " + quoted(folder) + " && " + quoted(VIKTORIKS_PREVIEW) + " " + args + " 2>/dev/null";
-    ToolRun r;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-        r.out.append(buf, n);
-    const int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+ToolRun preview(const std::string& folder, const std::vector<std::string>& args) {
+    return RunTool(VIKTORIKS_PREVIEW, folder, args);
 }
 
 QImage region(const QImage& screen, const QRect& rect) {
@@ -90,7 +68,7 @@ TEST_F(Preview, FitMeasureAgreesWithTheWindow) {
 // same pixels where the progress line, the question and the answers stand.
 TEST_F(Preview, DemoScreensMatchTheRealWindow) {
     CopyDemoFile("Tests.dat", "Tests.dat");
-    const ToolRun r = preview(Folder(), "--rotation -o out");
+    const ToolRun r = preview(Folder(), {"--rotation", "-o", "out"});
     ASSERT_EQ(r.status, 0) << r.out;
     StartProgram();
     for (int question = 1; question <= 3; ++question) {
@@ -117,7 +95,7 @@ TEST_F(Preview, DemoScreensMatchTheRealWindow) {
 }
 
 TEST_F(Preview, WritesEveryScreenAndAContactSheet) {
-    const ToolRun r = preview(Folder(), "-o out");
+    const ToolRun r = preview(Folder(), {"-o", "out"});
     ASSERT_EQ(r.status, 0) << r.out;
     const std::filesystem::path out = std::filesystem::path(Folder()) / "out";
     for (const char* name : {"question-01.png", "question-02.png", "question-03.png",
@@ -137,7 +115,7 @@ TEST_F(Preview, CutTextsAreOutlinedInRedAndListed) {
     WriteBank("1\r\nКакой из перечисленных химических элементов относится к благородным газам и "
               "при обычных условиях находится в газообразном состоянии, не вступая в реакции "
               "почти ни с одним веществом?\r\n2\r\nГелий\r\nКислород\r\n\r\n");
-    const ToolRun r = preview(Folder(), "-o out");
+    const ToolRun r = preview(Folder(), {"-o", "out"});
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.out.find("Вопрос 1: текст вопроса не помещается"), std::string::npos) << r.out;
     const QImage screen(QString::fromStdString(Folder()) + "/out/question-01.png");
@@ -151,18 +129,18 @@ TEST_F(Preview, CutTextsAreOutlinedInRedAndListed) {
 
 TEST_F(Preview, UnreadableBankDrawsNothing) {
     WriteBank("2\r\nQ\r\n2 \r\na\r\nb\r\n\r\n");
-    const ToolRun r = preview(Folder(), "-o out");
+    const ToolRun r = preview(Folder(), {"-o", "out"});
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Folder()) / "out" / "result.png"));
 }
 
 TEST_F(Preview, HelpAndVersion) {
-    const ToolRun help = preview(Folder(), "--help");
+    const ToolRun help = preview(Folder(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Использование: viktoriks-preview", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--rotation"), std::string::npos);
-    EXPECT_EQ(preview(Folder(), "--version").out,
+    EXPECT_EQ(preview(Folder(), {"--version"}).out,
               std::string("viktoriks-preview ") + VIKTORIKS_VERSION + "\n");
-    EXPECT_EQ(preview(Folder(), "--bogus").status, 2);
-    EXPECT_EQ(preview(Folder(), "no-such-folder").status, 2);
+    EXPECT_EQ(preview(Folder(), {"--bogus"}).status, 2);
+    EXPECT_EQ(preview(Folder(), {"no-such-folder"}).status, 2);
 }
