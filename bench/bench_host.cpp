@@ -10,12 +10,21 @@
 //                                        median press and release times in ms
 //   bench_host quiz|floor idle SECONDS   stay idle with the clock ticking;
 //                                        prints the CPU time used meanwhile
+//   bench_host quiz shots RIGHT DIR      saves every question of the bank in
+//                                        the file's order (DIR/q<n>.png) and
+//                                        the result screen (DIR/result.png)
+//                                        after answering each question right
+//                                        (RIGHT 1) or wrong (RIGHT 0): for
+//                                        comparing screens before and after a
+//                                        change
 //
 // The quiz mode runs in the current folder (Tests.dat and the pictures); the
 // floor reads "Aa.jpg" and "Ap.jpg" from there.
 #include "platform/application.h"
 #include "platform/secret.h"
 #include "platform/text.h"
+#include "quiz/bank.h"
+#include "quiz/flow.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -139,9 +148,40 @@ void idleLoop(int seconds) {
     });
 }
 
+std::string shotsDir;
+
+void shots(bool right) {
+    auto save = [](const std::string& name) {
+        settle();
+        if (!Form1->grab().save(QString::fromStdString(shotsDir + "/" + name)))
+            fail("cannot save a screenshot");
+    };
+    for (int n = 1; n <= QuestionCount; ++n) {
+        for (int k = 1; k <= 4; ++k)
+            AnswerOrder[k] = static_cast<std::uint8_t>(k);
+        ShowQuestion(static_cast<std::uint8_t>(n));
+        save("q" + std::to_string(n) + ".png");
+    }
+    QuestionNo = 1; // back to question 1, as at the start
+    PrepareQuestion(1);
+    vcl::TImage* tiles[] = {Form1->Image2, Form1->Image3, Form1->Image4, Form1->Image5};
+    while (!TestFinished) {
+        int k = 1;
+        while (k < AnswerCount && (AnswerOrder[k] == 1) != right)
+            ++k;
+        mouse(tiles[k - 1], QEvent::MouseButtonPress);
+        mouse(tiles[k - 1], QEvent::MouseButtonRelease);
+    }
+    save("result.png");
+}
+
 void afterReady(const std::string& mode, int arg, QWidget* tile,
                 const std::function<bool()>& more) {
     ready();
+    if (mode == "shots") {
+        shots(arg != 0);
+        _exit(0);
+    }
     if (mode == "start") _exit(0);
     if (mode == "answer") {
         answerLoop(tile, arg, more);
@@ -229,6 +269,7 @@ int main(int argc, char** argv) {
     if (argc < 3) fail("usage: bench_host quiz|floor start|answer N|idle SECONDS");
     const std::string kind = argv[1], mode = argv[2];
     const int arg = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (argc > 4) shotsDir = argv[4];
     if (kind == "quiz") return runQuiz(argc, argv, mode, arg);
     if (kind == "floor") return runFloor(argc, argv, mode, arg);
     fail("unknown kind");
