@@ -61,18 +61,24 @@ public:
     void SetFontColor(const QColor& color);
     QColor FontColor() const { return color_; }
     void SetAutoSize(bool autoSize);
-    void SetWordWrap(bool wrap) {
-        wordWrap_ = wrap;
-        update();
-    }
+    void SetWordWrap(bool wrap);
+    // The part of the caption that painting draws: a long caption is cut after
+    // the last line the label shows, which draws the same pixels.
+    QString ShownText() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void adjustSize();
+    void textChanged();
     int textFlags() const;
     AnsiString caption_;
+    QString text_; // the caption in Unicode, converted once when it is set
+    mutable QString shown_;
+    mutable bool shownValid_ = false;
     QColor color_;
     bool autoSize_ = false;
     bool wordWrap_ = false;
