@@ -76,15 +76,6 @@ void TLabel::textChanged() {
     update();
 }
 
-void TLabel::resizeEvent(QResizeEvent*) {
-    shownValid_ = false;
-}
-
-void TLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) shownValid_ = false;
-    TControl::changeEvent(event);
-}
-
 void TLabel::adjustSize() {
     if (!autoSize_) return;
     const QSize size = fontMetrics().size(textFlags(), text_);
@@ -126,7 +117,7 @@ QString laidOutText(const QString& text, qsizetype length, bool singleLine,
 // the head holds two more lines than the label shows.
 qsizetype visibleLength(const QString& text, const QFont& font, QSize size, bool wrap) {
     const QFontMetricsF metrics(font);
-    for (qsizetype head = 2048;; head *= 2) {
+    for (qsizetype head = 512;; head *= 2) {
         const bool whole = head >= text.size();
         if (whole) head = text.size();
         std::vector<qsizetype> from;
@@ -176,7 +167,9 @@ qsizetype visibleLength(const QString& text, const QFont& font, QSize size, bool
 } // namespace
 
 QString TLabel::ShownText() const {
-    if (!shownValid_) {
+    if (!shownValid_ || shownSize_ != size() || shownFont_ != font()) {
+        shownSize_ = size();
+        shownFont_ = font();
         shown_ = autoSize_ || text_.size() <= 256
                      ? text_
                      : text_.left(visibleLength(text_, font(), size(), wordWrap_));

@@ -68,8 +68,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void adjustSize();
@@ -77,8 +75,11 @@ private:
     int textFlags() const;
     AnsiString caption_;
     QString text_; // the caption in Unicode, converted once when it is set
+    // The head that is drawn, and the size and font it was found for.
     mutable QString shown_;
     mutable bool shownValid_ = false;
+    mutable QSize shownSize_;
+    mutable QFont shownFont_;
     QColor color_;
     bool autoSize_ = false;
     bool wordWrap_ = false;
