@@ -6,7 +6,6 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
-#include <QIcon>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
@@ -19,7 +18,7 @@ int main(int argc, char** argv) {
 #endif
     vcl::Application->Initialize();
     vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
-    vcl::Application->SetIcon(QIcon(":/assets/Icon.png"));
+    vcl::Application->SetIcon(vcl::PngIcon(":/assets/Icon.png"));
     try {
         ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
         vcl::Application->CreateForm(Form1);

@@ -30,7 +30,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -197,7 +196,7 @@ int runQuiz(int argc, char** argv, const std::string& mode, int arg) {
     vcl::TApplication application(argc, argv);
     vcl::Application->Initialize();
     vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
-    vcl::Application->SetIcon(QIcon(":/assets/Icon.png"));
+    vcl::Application->SetIcon(vcl::PngIcon(":/assets/Icon.png"));
     ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
     // The first paint happens while Form1 is being created: watch every
     // widget's first paint and pick Form1's.

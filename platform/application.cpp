@@ -4,6 +4,7 @@
 #include "forms.h"
 
 #include <QFont>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
@@ -143,6 +144,12 @@ void TApplication::onCommitData(QSessionManager& manager) {
     if (!Dispatch([&] { allowed = mainForm_->CloseQuery(); })) allowed = false;
     if (!allowed) manager.cancel();
     if (interacting) manager.release();
+}
+
+QIcon PngIcon(const QString& fileName) {
+    QImageReader reader(fileName, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 } // namespace vcl
