@@ -18,11 +18,20 @@ bank() { # NAME, then the bank's lines in UTF-8
   printf '%s\r\n' "$@" | iconv -f utf-8 -t cp1251 >"$work/$name/Tests.dat"
 }
 
+# The code page's characters from byte FIRST to byte LAST, in UTF-8.
+all() {
+  local b
+  for b in $(seq "$1" "$2"); do
+    [ "$b" -eq 152 ] && continue # a byte the code page leaves empty
+    printf '%b' "\\$(printf '%03o' "$b")"
+  done | iconv -f cp1251 -t utf-8
+}
+
 cp -r "$ROOT/examples/demo" "$work/demo"
 long=$(printf 'Слово длинное %.0s' $(seq 1 4000))
 word=$(printf 'Ш%.0s' $(seq 1 300))
 tab=$(printf 'Столбец\tвторой\t\tтретий')
-bank tricky 6 \
+bank tricky 7 \
   "Что && почём: &Первый вопрос с подчёркнутой буквой и длинным хвостом, который переносится на следующую строку и ещё дальше, за край" 4 \
   "&Ответ" "Два && два" "Конец &" "$tab" "" \
   "$long" 3 "$long" "$word" "$word и ещё" "" \
@@ -30,7 +39,8 @@ bank tricky 6 \
   "$tab $tab $tab $tab $tab" 4 "a&&&b" "&&&&" "&" "&&&" "" \
   "Короткий" 2 "Ответ, который ровно помещается в одну строку метки" \
   "Слишком длинный ответ, который не помещается ни в одну, ни в две строки метки, и его хвост обрезается снизу" "" \
-  "" 2 "" " " ""
+  "" 2 "" " " "" \
+  "Все знаки кодовой страницы" 4 "$(all 32 95)" "$(all 96 159)" "$(all 160 223)" "$(all 224 255)" ""
 { printf '99\r\n'; for _ in $(seq 1 99); do printf '%s\r\n4\r\n%s\r\n%s\r\n%s\r\n%s\r\n\r\n' "$long" "$long" "$long" "$word" "$long"; done; } |
   iconv -f utf-8 -t cp1251 >"$work/long.dat"
 bank long 0
