@@ -20,7 +20,7 @@ QFont TFont::ToQt() const {
     QFont font(QString::fromLatin1(Name));
     font.setPixelSize(Height);
     font.setBold(Bold);
-    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
     return font;
 }
 
