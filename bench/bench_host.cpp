@@ -10,6 +10,10 @@
 //                                        median press and release times in ms
 //   bench_host quiz|floor idle SECONDS   stay idle with the clock ticking;
 //                                        prints the CPU time used meanwhile
+//   bench_host quiz|floor xprobe N PROBE on an X display: runs PROBE (the
+//                                        XTest probe) on the first answer
+//                                        tile for N presses and prints what
+//                                        it measured
 //   bench_host quiz shots RIGHT DIR      saves every question of the bank in
 //                                        the file's order (DIR/q<n>.png) and
 //                                        the result screen (DIR/result.png)
@@ -34,6 +38,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -147,12 +152,12 @@ void idleLoop(int seconds) {
     });
 }
 
-std::string shotsDir;
+std::string extraArg; // the folder of the screens, or the probe
 
 void shots(bool right) {
     auto save = [](const std::string& name) {
         settle();
-        if (!Form1->grab().save(QString::fromStdString(shotsDir + "/" + name)))
+        if (!Form1->grab().save(QString::fromStdString(extraArg + "/" + name)))
             fail("cannot save a screenshot");
     };
     for (int n = 1; n <= QuestionCount; ++n) {
@@ -174,6 +179,22 @@ void shots(bool right) {
     save("result.png");
 }
 
+// The probe works on the screen while this process goes on handling events.
+void probe(QWidget* tile, int count) {
+    const QRect r(tile->mapTo(tile->window(), QPoint(0, 0)), tile->size());
+    auto* process = new QProcess(qApp);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(process, &QProcess::finished, [process](int code, QProcess::ExitStatus) {
+        std::fputs(process->readAllStandardOutput().constData(), stdout);
+        std::fflush(stdout);
+        _exit(code == 0 ? 0 : 2);
+    });
+    process->start(QString::fromStdString(extraArg),
+                   {QString::number(tile->window()->winId()), QString::number(r.x()),
+                    QString::number(r.y()), QString::number(r.width()), QString::number(r.height()),
+                    QString::number(count)});
+}
+
 void afterReady(const std::string& mode, int arg, QWidget* tile,
                 const std::function<bool()>& more) {
     ready();
@@ -188,6 +209,7 @@ void afterReady(const std::string& mode, int arg, QWidget* tile,
         _exit(0);
     }
     if (mode == "idle") return idleLoop(arg);
+    if (mode == "xprobe") return probe(tile, arg);
     fail("unknown mode");
 }
 
@@ -268,7 +290,7 @@ int main(int argc, char** argv) {
     if (argc < 3) fail("usage: bench_host quiz|floor start|answer N|idle SECONDS");
     const std::string kind = argv[1], mode = argv[2];
     const int arg = argc > 3 ? std::atoi(argv[3]) : 0;
-    if (argc > 4) shotsDir = argv[4];
+    if (argc > 4) extraArg = argv[4];
     if (kind == "quiz") return runQuiz(argc, argv, mode, arg);
     if (kind == "floor") return runFloor(argc, argv, mode, arg);
     fail("unknown kind");

@@ -5,6 +5,10 @@
 //
 //   bench_run --host BENCH_HOST --check VIKTORIKS_CHECK --demo DEMO_DIR
 //             [--pairs N] [--idle SECONDS] [--check-mb MB] [--smoke]
+//             [--display :N [--probe XTEST_PROBE]]
+//
+// With --display (an X server with a window manager, as bench/run.sh starts
+// it) start-up is also measured on real windows.
 //
 // Exits non-zero only when a measurement cannot be taken; the figures are
 // printed, never judged.
@@ -136,7 +140,7 @@ Stats stats(const std::vector<double>& a, const std::vector<double>& b) {
 }
 
 void row(const char* what, const char* floor, const char* unit, const Stats& s) {
-    std::printf("| %-44s | %9.2f %-2s | %-36s %9.2f %-2s | %5.2f | %5.2f | %5.2f |\n", what, s.a,
+    std::printf("| %-46s | %9.2f %-2s | %-36s %9.2f %-2s | %5.2f | %5.2f | %5.2f |\n", what, s.a,
                 unit, floor, s.b, unit, s.median, s.min, s.p95);
     std::fflush(stdout);
 }
@@ -222,9 +226,9 @@ int main(int argc, char** argv) {
     std::printf("%d pairs per row, run interleaved; ratio = program / floor, per pair "
                 "(median, min, p95)\n\n",
                 pairs);
-    std::printf("| %-44s | %12s | %-49s | %5s | %5s | %5s |\n", "What", "Viktoriks", "Floor",
+    std::printf("| %-46s | %12s | %-49s | %5s | %5s | %5s |\n", "What", "Viktoriks", "Floor",
                 "Ratio", "min", "p95");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(14, '-').c_str(),
                 std::string(51, '-').c_str(), std::string(7, '-').c_str(),
                 std::string(7, '-').c_str(), std::string(7, '-').c_str());
 
@@ -248,6 +252,37 @@ int main(int argc, char** argv) {
             over.push_back(ma[i] - mb[i]);
         std::printf("|   of which above the floor: %.2f MB (median of pairs)\n",
                     quantile(over, 0.5));
+    }
+    // Start-up on real windows.
+    if (const std::string display = arg(argc, argv, "--display", ""); !display.empty()) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        std::vector<double> a, b;
+        for (int i = 0; i < pairs; ++i) {
+            a.push_back(run({host, "quiz", "start"}, demoDir).ms);
+            b.push_back(run({host, "floor", "start"}, demoDir).ms);
+        }
+        row("start -> first question painted, Xvfb + WM", "bare Qt window with a label", "ms",
+            stats(a, b));
+        const std::string probe = arg(argc, argv, "--probe", "");
+        if (!probe.empty()) {
+            std::vector<double> pa, pb, ra, rb;
+            const std::string presses = smoke ? "5" : "30";
+            for (int i = 0; i < pairs; ++i) {
+                const Result q = run({host, "quiz", "xprobe", presses, probe}, manyDir);
+                const Result f = run({host, "floor", "xprobe", presses, probe}, manyDir);
+                pa.push_back(value(q, "press"));
+                pb.push_back(value(f, "press"));
+                ra.push_back(value(q, "release"));
+                rb.push_back(value(f, "release"));
+            }
+            row("press -> pressed look on screen (XTest)", "a Qt label swapping pixmaps", "ms",
+                stats(pa, pb));
+            row("release that answers -> released look (XTest)", "a Qt label swapping pixmaps",
+                "ms", stats(ra, rb));
+        }
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        unsetenv("DISPLAY");
     }
     // Answering: 99 short questions against a label swapping two pictures.
     {

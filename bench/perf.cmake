@@ -6,6 +6,11 @@ endif()
 add_executable(bench_host bench_host.cpp)
 target_link_libraries(bench_host PRIVATE vk_ui)
 add_executable(bench_run bench_run.cpp)
+find_package(X11 COMPONENTS Xtst)
+if(X11_Xtst_FOUND)
+  add_executable(xtest_probe xtest_probe.c)
+  target_link_libraries(xtest_probe PRIVATE X11::X11 X11::Xtst)
+endif()
 
 add_test(NAME bench_smoke
   COMMAND bench_run --smoke --host $<TARGET_FILE:bench_host>

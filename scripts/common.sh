@@ -6,6 +6,7 @@ VIKTORIKS_PACKAGES=(
   qt6-base-dev libjpeg-dev libsodium-dev libgtest-dev libbenchmark-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   xvfb openbox metacity xdotool wmctrl x11-utils imagemagick libsm-dev
+  libxtst-dev
 )
 
 install_missing_packages() {
