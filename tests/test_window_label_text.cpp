@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 
 using namespace vcl;
 
@@ -26,6 +27,34 @@ TEST(CodePage, EveryByteAsTheConverterReadsIt) {
     QStringDecoder decoder("windows-1251");
     const std::string text = all + Ansi("Вопрос № 5 — «ответ»") + all;
     EXPECT_EQ(FromAnsi(text), decoder.decode(QByteArrayView(text.data(), qsizetype(text.size()))));
+}
+
+// The layouts' fonts take no glyphs from fallback faces: that must draw every
+// character of the code page just as a font that may fall back draws it.
+TEST(LayoutFonts, DrawEveryCharacterWithoutFallbackFaces) {
+    const char* faces[] = {"MS Sans Serif", "Arial", "Arial Narrow", "Times New Roman",
+                           "Bookman Old Style"};
+    for (const char* face : faces)
+        for (const int pixels : {11, 13, 16, 21, 35})
+            for (const bool bold : {false, true})
+                for (int b = 1; b < 256; ++b) {
+                    const char bytes[] = {'a', static_cast<char>(b), 'b'};
+                    const QString text = FromAnsi(std::string_view(bytes, 3));
+                    QImage drawn[2];
+                    for (int merging = 0; merging < 2; ++merging) {
+                        QFont font = TFont{face, pixels, bold, QColor(0, 0, 0)}.ToQt();
+                        if (merging)
+                            font.setStyleStrategy(
+                                QFont::StyleStrategy(font.styleStrategy() & ~QFont::NoFontMerging));
+                        drawn[merging] = QImage(120, 40, QImage::Format_RGB32);
+                        drawn[merging].fill(Qt::white);
+                        QPainter painter(&drawn[merging]);
+                        painter.setFont(font);
+                        painter.drawText(QRect(0, 0, 120, 40), Qt::AlignLeft | Qt::AlignTop, text);
+                    }
+                    EXPECT_TRUE(drawn[0] == drawn[1])
+                        << face << " " << pixels << (bold ? " bold" : "") << ", byte " << b;
+                }
 }
 
 // Draws the whole caption the way a label of that kind draws text.
