@@ -7,7 +7,6 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
-#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +28,7 @@ int main(int argc, char** argv) {
     vcl::TApplication application(argc, argv);
     vcl::Application->Initialize();
     vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
-    vcl::Application->SetIcon(QIcon(":/assets/Icon.png"));
+    vcl::Application->SetIcon(vcl::PngIcon(":/assets/Icon.png"));
     // A termination signal is one more close request of the main window: it
     // brings the exit dialog like any other. Until the window exists, the
     // signals wait in their pipe.

@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include <QFont>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
@@ -150,6 +151,12 @@ void TApplication::onCommitData(QSessionManager& manager) {
     if (!Dispatch([&] { allowed = mainCalls_->CloseQuery(); })) allowed = false;
     if (!allowed) manager.cancel();
     if (interacting) manager.release();
+}
+
+QIcon PngIcon(const QString& fileName) {
+    QImageReader reader(fileName, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
 }
 
 } // namespace vcl

@@ -120,4 +120,7 @@ private:
 
 extern TApplication* Application;
 
+// An icon from a PNG file, read as PNG without asking the image plugins.
+QIcon PngIcon(const QString& fileName);
+
 } // namespace vcl

@@ -8,10 +8,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QTextLayout>
 #include <QValidator>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <qdrawutil.h>
+#include <vector>
 
 namespace vcl {
 
@@ -19,7 +22,7 @@ QFont TFont::ToQt() const {
     QFont font(QString::fromLatin1(Name));
     font.setPixelSize(Height);
     font.setBold(Bold);
-    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
     return font;
 }
 
@@ -44,15 +47,14 @@ int TLabel::textFlags() const {
 void TLabel::SetCaption(const AnsiString& caption) {
     if (caption == caption_) return;
     caption_ = caption;
-    adjustSize();
-    update();
+    text_ = FromAnsi(caption_);
+    textChanged();
 }
 
 void TLabel::SetFont(const TFont& font) {
     setFont(font.ToQt());
     color_ = font.Color;
-    adjustSize();
-    update();
+    textChanged();
 }
 
 void TLabel::SetFontColor(const QColor& color) {
@@ -62,20 +64,127 @@ void TLabel::SetFontColor(const QColor& color) {
 
 void TLabel::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
+    textChanged();
+}
+
+void TLabel::SetWordWrap(bool wrap) {
+    wordWrap_ = wrap;
+    textChanged();
+}
+
+void TLabel::textChanged() {
+    shownValid_ = false;
     adjustSize();
+    update();
 }
 
 void TLabel::adjustSize() {
     if (!autoSize_) return;
-    const QSize size = fontMetrics().size(textFlags(), FromAnsi(caption_));
+    const QSize size = fontMetrics().size(textFlags(), text_);
     resize(std::max(size.width(), 1), std::max(size.height(), fontMetrics().height()));
+}
+
+namespace {
+
+// The caption as the painter lays it out: carriage returns become blanks,
+// line feeds line separators (blanks on a single line), "&x" becomes x and
+// "&&" one "&". `from[i]` is the caption position that character i comes from.
+QString laidOutText(const QString& text, qsizetype length, bool singleLine,
+                    std::vector<qsizetype>& from) {
+    QString out;
+    out.reserve(length);
+    from.clear();
+    from.reserve(static_cast<std::size_t>(length));
+    for (qsizetype i = 0; i < length; ++i) {
+        QChar c = text.at(i);
+        const qsizetype at = i;
+        if (c == u'&') {
+            if (++i >= length) break;
+            c = text.at(i);
+        }
+        if (c == u'\r' || (singleLine && c == u'\n'))
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+        out += c;
+        from.push_back(at);
+    }
+    return out;
+}
+
+// Where a caption can be cut without changing what a label of `size` shows:
+// after the last line that reaches into it, or, on a single line, well past
+// its right edge. Returns the whole length when nothing can be cut. The lines
+// are found as the painter finds them, on a growing head of the caption until
+// the head holds two more lines than the label shows.
+qsizetype visibleLength(const QString& text, const QFont& font, QSize size, bool wrap) {
+    const QFontMetricsF metrics(font);
+    for (qsizetype head = 512;; head *= 2) {
+        const bool whole = head >= text.size();
+        if (whole) head = text.size();
+        std::vector<qsizetype> from;
+        const QString laidOut = laidOutText(text, head, !wrap, from);
+        QTextLayout layout(laidOut, font);
+        QTextOption option;
+        option.setTabStopDistance(qRound(metrics.horizontalAdvance(u'x') * 8));
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(true);
+        qsizetype cut = -1;
+        layout.beginLayout();
+        if (wrap) {
+            const qreal leading = metrics.leading();
+            qreal height = -leading;
+            int lastShown = -1;
+            for (int n = 0;; ++n) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid()) break;
+                line.setLineWidth(std::max<qreal>(0, size.width()));
+                if (lastShown < 0) {
+                    height = std::ceil(height + leading);
+                    height += line.ascent() + line.descent();
+                    if (height >= size.height()) lastShown = n;
+                } else if (n == lastShown + 3) {
+                    // Line lastShown + 2 ended inside the head: the lines up to
+                    // it break as they do in the whole caption.
+                    cut = line.textStart();
+                    break;
+                }
+            }
+        } else {
+            QTextLine line = layout.createLine();
+            if (line.isValid()) {
+                line.setLineWidth(0x01000000);
+                const qreal beyond = size.width() + 4 * metrics.height();
+                if (line.naturalTextWidth() > beyond) cut = line.xToCursor(beyond);
+            }
+        }
+        layout.endLayout();
+        if (cut >= 0 && static_cast<std::size_t>(cut) < from.size())
+            return from[static_cast<std::size_t>(cut)];
+        if (whole) return text.size();
+    }
+}
+
+} // namespace
+
+QString TLabel::ShownText() const {
+    if (!shownValid_ || shownSize_ != size() || shownFont_ != font()) {
+        shownSize_ = size();
+        shownFont_ = font();
+        shown_ = autoSize_ || text_.size() <= 256
+                     ? text_
+                     : text_.left(visibleLength(text_, font(), size(), wordWrap_));
+        shownValid_ = true;
+    }
+    return shown_;
 }
 
 void TLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(color_);
-    painter.drawText(rect(), textFlags(), FromAnsi(caption_));
+    painter.drawText(rect(), textFlags(), ShownText());
 }
 
 // --- TImage -------------------------------------------------------------------
@@ -95,6 +204,10 @@ void TImage::LoadFromFile(const AnsiString& fileName) {
 
 void TImage::SetPicture(const QImage& picture) {
     picture_ = picture;
+    // Decoded pictures have three bytes a pixel; the screen has four. Painting
+    // an unscaled picture is then a plain copy instead of a conversion.
+    drawn_ = stretch_ || picture.hasAlphaChannel() ? QImage()
+                                                   : picture.convertToFormat(QImage::Format_RGB32);
     if (autoSize_ && picture.width() > 0 && picture.height() > 0) {
         int w = picture.width(), h = picture.height();
         if (maxW_ > 0) w = std::min(w, maxW_);
@@ -113,7 +226,7 @@ void TImage::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), picture_);
     } else {
-        painter.drawImage(0, 0, picture_);
+        painter.drawImage(0, 0, drawn_.isNull() ? picture_ : drawn_);
     }
 }
 

@@ -61,18 +61,25 @@ public:
     void SetFontColor(const QColor& color);
     QColor FontColor() const { return color_; }
     void SetAutoSize(bool autoSize);
-    void SetWordWrap(bool wrap) {
-        wordWrap_ = wrap;
-        update();
-    }
+    void SetWordWrap(bool wrap);
+    // The part of the caption that painting draws: a long caption is cut after
+    // the last line the label shows, which draws the same pixels.
+    QString ShownText() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     void adjustSize();
+    void textChanged();
     int textFlags() const;
     AnsiString caption_;
+    QString text_; // the caption in Unicode, converted once when it is set
+    // The head that is drawn, and the size and font it was found for.
+    mutable QString shown_;
+    mutable bool shownValid_ = false;
+    mutable QSize shownSize_;
+    mutable QFont shownFont_;
     QColor color_;
     bool autoSize_ = false;
     bool wordWrap_ = false;
@@ -117,6 +124,8 @@ protected:
 private:
     void press(QMouseEvent* event, bool doubleClick);
     QImage picture_;
+    QImage drawn_; // the picture in the screen's pixel format, converted once
+
     bool autoSize_ = false;
     bool stretch_ = false;
     int minW_ = 0, minH_ = 0, maxW_ = 0, maxH_ = 0;

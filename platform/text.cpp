@@ -9,9 +9,38 @@ namespace {
 constexpr const char* CodePage = "windows-1251";
 }
 
+namespace {
+
+// The code page's characters, taken once from the converter: one UTF-16 unit
+// for each byte, or 0 for a byte the converter does not turn into exactly one.
+struct DecodeTable {
+    char16_t unit[256] = {};
+    DecodeTable() {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            QStringDecoder one(CodePage);
+            const QString text = one.decode(QByteArrayView(&byte, 1));
+            if (text.size() == 1 && !one.hasError()) unit[b] = text.at(0).unicode();
+        }
+    }
+};
+
+} // namespace
+
 QString FromAnsi(std::string_view ansi) {
-    QStringDecoder decoder(CodePage);
-    return decoder.decode(QByteArrayView(ansi.data(), static_cast<qsizetype>(ansi.size())));
+    static const DecodeTable table;
+    QString out(static_cast<qsizetype>(ansi.size()), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (const char c : ansi) {
+        const char16_t unit = table.unit[static_cast<unsigned char>(c)];
+        if (unit == 0 && c != 0) {
+            // A byte without a character of its own: as the converter does it.
+            QStringDecoder decoder(CodePage);
+            return decoder.decode(QByteArrayView(ansi.data(), static_cast<qsizetype>(ansi.size())));
+        }
+        *to++ = unit;
+    }
+    return out;
 }
 
 AnsiString ToAnsi(const QString& text) {

@@ -21,6 +21,7 @@ VIKTORIKS_PACKAGES=(
   clang-tidy clang-format shellcheck
   # our own window frame: xcb for the window properties; the window managers the frame is tried under
   libxcb1-dev marco xfwm4 icewm fluxbox dbus mate-settings-daemon-common mate-desktop-common
+  libxtst-dev
 )
 
 # install_missing_packages [LIST...]: the packages of the named lists (default:
