@@ -204,10 +204,6 @@ void TImage::LoadFromFile(const AnsiString& fileName) {
 
 void TImage::SetPicture(const QImage& picture) {
     picture_ = picture;
-    // Decoded pictures have three bytes a pixel; the screen has four. Painting
-    // an unscaled picture is then a plain copy instead of a conversion.
-    drawn_ = stretch_ || picture.hasAlphaChannel() ? QImage()
-                                                   : picture.convertToFormat(QImage::Format_RGB32);
     if (autoSize_ && picture.width() > 0 && picture.height() > 0) {
         int w = picture.width(), h = picture.height();
         if (maxW_ > 0) w = std::min(w, maxW_);
@@ -226,7 +222,7 @@ void TImage::paintEvent(QPaintEvent*) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), picture_);
     } else {
-        painter.drawImage(0, 0, drawn_.isNull() ? picture_ : drawn_);
+        painter.drawImage(0, 0, picture_);
     }
 }
 

@@ -124,8 +124,6 @@ protected:
 private:
     void press(QMouseEvent* event, bool doubleClick);
     QImage picture_;
-    QImage drawn_; // the picture in the screen's pixel format, converted once
-
     bool autoSize_ = false;
     bool stretch_ = false;
     int minW_ = 0, minH_ = 0, maxW_ = 0, maxH_ = 0;
