@@ -160,18 +160,18 @@ void shots(bool right) {
         if (!Form1->grab().save(QString::fromStdString(extraArg + "/" + name)))
             fail("cannot save a screenshot");
     };
-    for (int n = 1; n <= QuestionCount; ++n) {
+    for (int n = 1; n <= Quiz.QuestionCount; ++n) {
         for (int k = 1; k <= 4; ++k)
-            AnswerOrder[k] = static_cast<std::uint8_t>(k);
+            Quiz.AnswerOrder[k] = static_cast<std::uint8_t>(k);
         ShowQuestion(static_cast<std::uint8_t>(n));
         save("q" + std::to_string(n) + ".png");
     }
-    QuestionNo = 1; // back to question 1, as at the start
+    Quiz.QuestionNo = 1; // back to question 1, as at the start
     PrepareQuestion(1);
     vcl::TImage* tiles[] = {Form1->Image2, Form1->Image3, Form1->Image4, Form1->Image5};
-    while (!TestFinished) {
+    while (!Quiz.TestFinished) {
         int k = 1;
-        while (k < AnswerCount && (AnswerOrder[k] == 1) != right)
+        while (k < Quiz.AnswerCount && (Quiz.AnswerOrder[k] == 1) != right)
             ++k;
         mouse(tiles[k - 1], QEvent::MouseButtonPress);
         mouse(tiles[k - 1], QEvent::MouseButtonRelease);

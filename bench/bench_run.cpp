@@ -99,7 +99,11 @@ Result run(const std::vector<std::string>& argv, const fs::path& dir, bool quiet
     result.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (!ready) result.ms = result.wallMs;
     result.peakMb = usage.ru_maxrss / 1024.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    // The checker ends with 1 or 3 when its report names errors or faults
+    // (the long-line banks have texts that do not fit): a report all the same.
+    const bool checker = argv.front().ends_with("viktoriks-check");
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code != 0 && !(checker && (code == 1 || code == 3))) {
         std::string line;
         for (const std::string& a : argv)
             line += a + ' ';
