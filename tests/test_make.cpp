@@ -76,7 +76,7 @@ ToolRun run(const char* tool, const TempDir& dir, const std::vector<std::string>
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return r;
     char buf[4096];
-    std::size_t n;
+    std::size_t n = 0;
     while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
         r.out.append(buf, n);
     const int status = ::pclose(pipe);
@@ -94,7 +94,10 @@ QStringList loaded(const std::string& file) {
         ReadTests(bank, file);
         for (int i = 1; i <= bank.QuestionCount; ++i) {
             QStringList parts{vcl::FromAnsi(bank.Tests[i].Question)};
-            for (int k = 1; k <= (bank.Tests[i].Count == 3 ? 3 : bank.Tests[i].Count == 4 ? 4 : 2); ++k)
+            for (int k = 1; k <= (bank.Tests[i].Count == 3   ? 3
+                                  : bank.Tests[i].Count == 4 ? 4
+                                                             : 2);
+                 ++k)
                 parts << vcl::FromAnsi(bank.Tests[i].Answer[k]);
             out << parts.join(" | ");
         }

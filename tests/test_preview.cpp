@@ -31,7 +31,7 @@ ToolRun preview(const std::string& folder, const std::string& args) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return r;
     char buf[4096];
-    std::size_t n;
+    std::size_t n = 0;
     while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
         r.out.append(buf, n);
     const int status = ::pclose(pipe);
