@@ -139,7 +139,7 @@ private:
 };
 
 int clampByte(double v) {
-    return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v + 0.5);
+    return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(std::lround(v));
 }
 
 QFont letterFont(int pixelSize) {

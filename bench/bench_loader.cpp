@@ -40,8 +40,15 @@ struct BankFile {
 std::string manyLongLines(std::size_t lineLength) {
     const std::string text(lineLength, '\xE0');
     std::string s = "99\r\n";
-    for (int i = 0; i < 99; ++i)
-        s += text + "\r\n4\r\n" + text + "\r\n" + text + "\r\n" + text + "\r\n" + text + "\r\n\r\n";
+    for (int i = 0; i < 99; ++i) {
+        s += text;
+        s += "\r\n4\r\n";
+        for (int k = 0; k < 4; ++k) {
+            s += text;
+            s += "\r\n";
+        }
+        s += "\r\n";
+    }
     return s;
 }
 

@@ -30,6 +30,7 @@ QFont TFont::ToQt() const {
 
 TControl::TControl(QWidget* parent) : QWidget(TForm::ClientFor(parent)) {}
 
+// NOLINTNEXTLINE(bugprone-virtual-near-miss): wraps QWidget::setVisible, not an override
 void TControl::SetVisible(bool visible) {
     if (visible == !isHidden()) return;
     setVisible(visible);

@@ -39,6 +39,9 @@ public:
         setGeometry(left, top, width, height);
     }
     // Setting the visibility a control already has changes nothing.
+    // Deliberately not an override of QWidget::setVisible: it calls that one,
+    // and an override would also take over Qt's own show() and hide().
+    // NOLINTNEXTLINE(bugprone-virtual-near-miss): a wrapper, not an override
     void SetVisible(bool visible);
     void Show() { SetVisible(true); }
     void Hide() { SetVisible(false); }

@@ -111,7 +111,7 @@ int ReadFile::Release() {
 }
 
 long ReadFile::Read(void* data, std::size_t size) {
-    ssize_t got;
+    ssize_t got = 0;
     do
         got = ::read(fd_, data, size);
     while (got < 0 && errno == EINTR);
@@ -131,7 +131,7 @@ int ReadFile::ReadAll(std::string& out, std::size_t limit) {
 
 ReadFile OpenForReading(const std::string& path) {
     ReadFile file;
-    int fd;
+    int fd = -1;
     do
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
@@ -140,10 +140,13 @@ ReadFile OpenForReading(const std::string& path) {
         return file;
     }
     struct stat st {};
-    int flags = -1;
     if (::fstat(fd, &st) != 0) {
         file.err_ = errno;
-    } else if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return file;
+    }
+    int flags = -1;
+    if (S_ISDIR(st.st_mode)) {
         file.err_ = EISDIR;
     } else if (!S_ISREG(st.st_mode)) {
         file.regular_ = false;

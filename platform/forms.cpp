@@ -243,7 +243,7 @@ char TForm::KeyChar(const QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty() || text.at(0).isNull()) return 0;
     const AnsiString ansi = ToAnsi(text.left(1));
-    return ansi.empty() ? 0 : ansi[0];
+    return ansi.empty() ? '\0' : ansi[0];
 }
 
 void TForm::PreviewKey(char& key) {

@@ -110,12 +110,12 @@ ReadResult ReadSmallFile(const std::string& path, std::size_t limit) {
 // interactive limits the hash is too weak; above the upper ones a single check
 // would stall the window: m = 256 MiB with t = 10 takes about two seconds.
 constexpr unsigned long long kMinMemoryKib = crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024;
-constexpr unsigned long long kMaxMemoryKib = 256 * 1024;
+constexpr unsigned long long kMaxMemoryKib = 256ULL * 1024;
 constexpr unsigned long long kMinPasses = 1;
 constexpr unsigned long long kMaxPasses = 10;
 // Memory times passes: the work of one check, kept at about half a second
 // here (256 MiB with t = 2, or 64 MiB with t = 10).
-constexpr unsigned long long kMaxWorkKib = 640 * 1024;
+constexpr unsigned long long kMaxWorkKib = 640ULL * 1024;
 
 constexpr std::size_t kSaltBytes = crypto_pwhash_SALTBYTES;
 constexpr std::size_t kHashBytes = 32; // what crypto_pwhash_str writes
@@ -162,7 +162,7 @@ bool IsBase64Of(std::string_view text, std::size_t size) {
 } // namespace
 
 std::string HashStringFault(std::string_view text) {
-    const std::string damaged = Ansi("хеш пароля Argon2id обрезан или искажён");
+    std::string damaged = Ansi("хеш пароля Argon2id обрезан или искажён");
     if (!TakePrefix(text, "$argon2id$"))
         return Ansi("строка в нём не является хешем пароля Argon2id");
     unsigned long long version = 0, memory = 0, passes = 0, lanes = 0;

@@ -48,7 +48,7 @@ TerminationSignals::TerminationSignals() : pipe_(std::make_unique<Pipe>()) {
     pipe_->notifier = std::make_unique<QSocketNotifier>(pipe_->fds[0], QSocketNotifier::Read);
     QObject::connect(pipe_->notifier.get(), &QSocketNotifier::activated, [this] {
         unsigned char bytes[64];
-        ssize_t n;
+        ssize_t n = 0;
         while ((n = ::read(pipe_->fds[0], bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR))
             for (ssize_t i = 0; i < n; ++i)
                 Dispatch([&] {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@ namespace vcl {
 
 namespace {
 
-constexpr std::size_t BlockSize = 64 * 1024;
+constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 constexpr std::size_t MaxNumberLength = 32;
 constexpr char CR = 13;
 constexpr char LF = 10;
@@ -88,7 +89,7 @@ void TextFile::requireOpen() const {
 bool TextFile::fill() {
     if (eof_) return false;
     buffer_.resize(BlockSize);
-    ssize_t got;
+    ssize_t got = 0;
     do
         got = ::read(fd_, buffer_.data(), BlockSize);
     while (got < 0 && errno == EINTR);
@@ -126,9 +127,9 @@ void TextFile::takeLine(std::string* text) {
     while (peek() >= 0) {
         const char* begin = buffer_.data() + pos_;
         const std::size_t left = buffer_.size() - pos_;
-        const void* cr = std::memchr(begin, CR, left);
-        const std::size_t len =
-            cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - begin) : left;
+        const std::size_t at = std::string_view(begin, left).find(CR);
+        const bool cr = at != std::string_view::npos;
+        const std::size_t len = cr ? at : left;
         // Refused before anything of the piece is stored, so that an endless
         // line costs no more memory than the bound.
         if (column_ + len > MaxLineLength) refuseLongLine();
@@ -158,7 +159,7 @@ void TextFile::SkipLine() {
 
 std::optional<std::int32_t> TextFile::TryReadInteger() {
     requireOpen();
-    int c;
+    int c = 0;
     bool afterCR = false;
     while ((c = peek()) >= 0 && c <= 32) {
         ++pos_;

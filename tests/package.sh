@@ -249,7 +249,7 @@ run_menu_entry() {
     done
 
     step "out with the exit password"
-    xdotool mousemove --window "$MAIN" "${EXIT_BUTTON[@]}" click 1
+    mouse_at "$MAIN" "${EXIT_BUTTON[@]}" click 1
     wait_for 5 dialog_shown || fail "the exit button brought no dialog"
     local dialog
     dialog=$(dialog_window)

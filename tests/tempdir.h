@@ -32,7 +32,7 @@ public:
 
     // Writes bytes to a file of the folder and returns its path.
     std::string Write(const std::string& name, const std::string& bytes) const {
-        const std::string file = *this / name;
+        std::string file = *this / name;
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out) throw std::runtime_error("cannot write " + file);

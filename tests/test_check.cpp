@@ -68,7 +68,7 @@ void copyDemoPictures(const TempDir& dir) {
 
 // The problem of that kind in a JSON report, or an empty object.
 QJsonObject problemOf(const QJsonObject& report, const char* kind) {
-    for (const QJsonValue& p : report["problems"].toArray())
+    for (const auto& p : report["problems"].toArray())
         if (p.toObject()["kind"].toString() == QLatin1String(kind)) return p.toObject();
     return {};
 }
@@ -191,7 +191,7 @@ TEST(Checker, WarningsForCommonMistakes) {
         const QJsonObject o =
             jsonOf(check(dir.Path().string(), {"--json", dir.Write("bank.dat", c.bytes)}));
         bool found = false;
-        for (const QJsonValue& w : o["warnings"].toArray())
+        for (const auto& w : o["warnings"].toArray())
             found = found || w.toString().contains(u(c.inWarning));
         EXPECT_TRUE(found) << QJsonDocument(o).toJson().toStdString();
     }
@@ -280,13 +280,12 @@ TEST(Checker, ProblemsAPupilWouldSee) {
 TEST(Checker, CutTextsNameWhatIsLost) {
     NEEDS_WINDOWS();
     TempDir dir;
-    const Output run = check(
-        dir.Path().string(),
-        {dir.Write("bank.dat",
-                   crlf({"1", "Q", "2",
-                         "Александр Сергеевич Пушкин, стихотворение «Зимнее утро», написанное в "
-                         "1829 году в Павловском",
-                         "b", ""}))});
+    // One answer, too long for its line.
+    const char* const longAnswer =
+        "Александр Сергеевич Пушкин, стихотворение «Зимнее утро», написанное в "
+        "1829 году в Павловском";
+    const Output run = check(dir.Path().string(),
+                             {dir.Write("bank.dat", crlf({"1", "Q", "2", longAnswer, "b", ""}))});
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.out.find("Строка 4: Вопрос 1, ответ 1 не помещается"), std::string::npos)
         << run.out;
@@ -380,7 +379,7 @@ TEST(Checker, QuizFolderPictures) {
         const Output run = check(dir.Path().string(), {"--json"});
         EXPECT_EQ(run.status, c.status);
         bool found = false;
-        for (const QJsonValue& v : jsonOf(run)["pictures"].toArray()) {
+        for (const auto& v : jsonOf(run)["pictures"].toArray()) {
             const QJsonObject p = v.toObject();
             if (p["name"].toString() != QLatin1String(name)) continue;
             found = true;

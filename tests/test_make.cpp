@@ -68,7 +68,10 @@ QStringList loaded(const std::string& file) {
         ReadTests(bank, file);
         for (int i = 1; i <= bank.QuestionCount; ++i) {
             QStringList parts{vcl::FromAnsi(bank.Tests[i].Question)};
-            for (int k = 1; k <= (bank.Tests[i].Count == 3 ? 3 : bank.Tests[i].Count == 4 ? 4 : 2); ++k)
+            for (int k = 1; k <= (bank.Tests[i].Count == 3   ? 3
+                                  : bank.Tests[i].Count == 4 ? 4
+                                                             : 2);
+                 ++k)
                 parts << vcl::FromAnsi(bank.Tests[i].Answer[k]);
             out << parts.join(" | ");
         }

@@ -446,7 +446,7 @@ struct Writer {
             }
             const char ok = rc == 0 ? '1' : '0';
             if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
-            char c;
+            char c = 0;
             while (::read(hold[0], &c, 1) > 0) {
             }
             ::_exit(0);

@@ -2,6 +2,7 @@
 // activation of the main window, the stop at the end of the quiz.
 #include "window_fixture.h"
 
+#include <cstdint>
 #include <ostream>
 #include <utility>
 
@@ -89,7 +90,7 @@ TEST_F(ClockTest, StandsStillAfterTheLastAnswerAndLaterActivationsDoNotMoveIt) {
     for (int i = 0; i < 4; ++i)
         Answer(i % 2 == 0);
     ASSERT_TRUE(Quiz.TestFinished);
-    clock.Advance(10 * 60 * 1000);
+    clock.Advance(std::int64_t{10} * 60 * 1000);
     EXPECT_EQ(ClockText(), "03:07");
 
     // An activation resets the counters, but no tick shows them any more.

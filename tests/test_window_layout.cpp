@@ -43,8 +43,8 @@ QImage Literal(const vcl::TLabel* label, const QString& text, QSize canvas, bool
     painter.setFont(label->font());
     painter.setPen(label->FontColor());
     painter.drawText(QRect(QPoint(0, 0), canvas),
-                     Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs |
-                         (wrap ? Qt::TextWordWrap : Qt::TextSingleLine),
+                     static_cast<int>(Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs |
+                                      (wrap ? Qt::TextWordWrap : Qt::TextSingleLine)),
                      text);
     return image;
 }
@@ -382,7 +382,7 @@ TEST_F(LayoutTest, LabelsDrawAmpersandsAsUnderlinesAndNoMarkup) {
             const int ascent = metrics.ascent();
             const QRect letters(0, 0, actual.width(), ascent);
             EXPECT_NEAR(InkPixels(actual, letters), InkPixels(expected, letters),
-                        InkPixels(expected, letters) / 10);
+                        InkPixels(expected, letters) / 10.0);
             const int from = metrics.horizontalAdvance(drawn.left(row.underlined));
             const int to = metrics.horizontalAdvance(drawn.left(row.underlined + 1));
             // A run of ink the literal text lacks, at least 70 % of the

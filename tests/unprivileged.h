@@ -49,6 +49,7 @@ inline bool RerunAsUnprivilegedUser() {
         if (std::string(*e).rfind("TMPDIR=", 0) != 0 && std::string(*e).rfind("HOME=", 0) != 0)
             env.emplace_back(*e);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -75,7 +76,7 @@ inline bool RerunAsUnprivilegedUser() {
     ::close(out[1]);
     std::string output;
     char block[4096];
-    ssize_t got;
+    ssize_t got = 0;
     while ((got = ::read(out[0], block, sizeof block)) > 0 || (got < 0 && errno == EINTR))
         if (got > 0) output.append(block, static_cast<std::size_t>(got));
     ::close(out[0]);

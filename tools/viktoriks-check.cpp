@@ -93,7 +93,8 @@ QString verdict(const Result& r) {
 void printText(const Result& r) {
     const BankCheck& b = r.bank;
     out(u8("Файл: %1\n").arg(QString::fromLocal8Bit(b.file.c_str())));
-    if (b.opened) out(u8("Число вопросов в первой строке: %1\n").arg(kit::CheckedBank.QuestionCount));
+    if (b.opened)
+        out(u8("Число вопросов в первой строке: %1\n").arg(kit::CheckedBank.QuestionCount));
     for (int i = 1; i <= b.filled; ++i) {
         const Test& test = kit::CheckedBank.Tests[i];
         out("\n" + std::to_string(i) + ". ");
@@ -150,7 +151,8 @@ void printText(const Result& r) {
 void printJson(const Result& r) {
     const BankCheck& b = r.bank;
     out("{\n  \"file\": " + JsonString(QString::fromLocal8Bit(b.file.c_str())) +
-        ",\n  \"questionCount\": " + std::to_string(kit::CheckedBank.QuestionCount) + ",\n  \"questions\": [");
+        ",\n  \"questionCount\": " + std::to_string(kit::CheckedBank.QuestionCount) +
+        ",\n  \"questions\": [");
     const int listed = b.filled + (b.partial ? 1 : 0);
     for (int i = 1; i <= listed; ++i) {
         const Test& test = kit::CheckedBank.Tests[i];

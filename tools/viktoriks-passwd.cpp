@@ -119,7 +119,7 @@ private:
 // the input before any byte.
 std::optional<std::string> ReadLine() {
     std::string line;
-    char c;
+    char c = 0;
     for (;;) {
         const ssize_t n = ::read(STDIN_FILENO, &c, 1);
         if (n < 0) {

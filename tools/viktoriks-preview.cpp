@@ -91,7 +91,7 @@ bool writeSheets(const QString& dir, const std::vector<Screen>& screens) {
     QPainter p;
     if (!p.begin(&pdf)) return false;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const std::size_t perPage = 2 * 5;
+    const std::size_t perPage = std::size_t{2} * 5;
     for (std::size_t first = 0; first < screens.size(); first += perPage) {
         if (first) pdf.newPage();
         const QRect area(0, 0, pdf.width(), pdf.height());

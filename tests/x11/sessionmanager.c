@@ -10,6 +10,7 @@
  * A client that cancels gets ShutdownCancelled after its SaveYourselfDone,
  * as XSMP prescribes. End of standard input ends the session manager.
  */
+/* NOLINTNEXTLINE(bugprone-reserved-identifier): the POSIX feature-test macro */
 #define _POSIX_C_SOURCE 200809L
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
@@ -23,6 +24,7 @@
 
 /* Exported by libICE (its transport layer); desktop session managers use it
  * to keep the session manager off the network. */
+/* NOLINTNEXTLINE(bugprone-reserved-identifier): the name libICE exports */
 extern int _IceTransNoListen(const char* protocol);
 
 static SmsConn client;
@@ -197,10 +199,10 @@ int main(void) {
         }
         for (int i = 0; i < count; ++i) {
             if (!fds[1 + i].revents) continue;
-            IceAcceptStatus accepted;
+            IceAcceptStatus accepted = IceAcceptFailure;
             IceConn ice = IceAcceptConnection(listeners[i], &accepted);
             if (!ice) continue;
-            IceConnectStatus status;
+            IceConnectStatus status = IceConnectPending;
             while ((status = IceConnectionStatus(ice)) == IceConnectPending)
                 if (IceProcessMessages(ice, NULL, NULL) == IceProcessMessagesIOError) break;
             if (status == IceConnectAccepted && !clientIce)

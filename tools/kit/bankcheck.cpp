@@ -39,7 +39,7 @@ const LineFacts* BankScan::Line(long n) const {
 namespace {
 
 constexpr std::size_t HeadBytes = 96;
-constexpr std::size_t BlockSize = 256 * 1024;
+constexpr std::size_t BlockSize = std::size_t{256} * 1024;
 
 // A streaming reader of lines' facts.
 class Scanner {
@@ -373,8 +373,9 @@ private:
             // The bank's own refusals: no question, too many, a wrong count.
             if (CheckedBank.QuestionCount == 0 || CheckedBank.QuestionCount > MaxQuestions) {
                 add("question-count", r_.numberLine, 1, Severity::Error,
-                    CheckedBank.QuestionCount == 0 ? u8("В файле нет ни одного вопроса.")
-                                       : u8("В первой строке указано больше 99 вопросов."),
+                    CheckedBank.QuestionCount == 0
+                        ? u8("В файле нет ни одного вопроса.")
+                        : u8("В первой строке указано больше 99 вопросов."),
                     CheckedBank.QuestionCount == 0
                         ? u8("Первая строка — число вопросов, за ней блоки вопросов (см. "
                              "пример в README).")
@@ -622,7 +623,8 @@ private:
                 u8("После последнего вопроса в файле есть ещё текст (строка %1); программа его "
                    "не читает.")
                     .arg(first),
-                u8("Проверьте число вопросов в первой строке: сейчас там %1.").arg(CheckedBank.QuestionCount));
+                u8("Проверьте число вопросов в первой строке: сейчас там %1.")
+                    .arg(CheckedBank.QuestionCount));
         }
     }
 

@@ -85,8 +85,7 @@ QString ReplaceCommon(const QString& text, QStringList* changes) {
 }
 
 QString DescribeCharacter(char32_t c) {
-    const QString hex =
-        QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QChar('0')).toUpper();
+    QString hex = QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QChar('0')).toUpper();
     if (c < 32 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFEFF || c == 0x200B) return hex;
     return hex + u8(" «") + QString::fromUcs4(&c, 1) + u8("»");
 }

@@ -66,7 +66,7 @@ QString DecodeInput(const QByteArray& bytes, QString* encoding) {
         return QString::fromUtf8(body);
     }
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(body);
+    QString text = utf8.decode(body);
     if (!utf8.hasError()) {
         if (encoding) *encoding = u8("UTF-8");
         return text;

@@ -41,7 +41,7 @@ std::array<Sequence, 256> makeTable(bool json) {
 template <class Sink>
 void convert(std::string_view ansi, const std::array<Sequence, 256>& table, bool quotes,
              Sink&& sink) {
-    constexpr std::size_t Room = 64 * 1024;
+    constexpr std::size_t Room = std::size_t{64} * 1024;
     char buffer[Room + 2 * sizeof(Sequence::bytes)];
     char* w = buffer;
     if (quotes) *w++ = '"';
