@@ -46,9 +46,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -66,7 +68,9 @@ long peakResidentKb() {
 double cpuMs() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    auto ms = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -80,7 +84,8 @@ double cpuMs() {
 // handled completely (the backing store is flushed within that event).
 class FirstPaint : public QObject {
 public:
-    FirstPaint(QWidget* window, std::function<void()> then) : window_(window), then_(then) {
+    FirstPaint(QWidget* window, std::function<void()> then)
+        : window_(window), then_(std::move(then)) {
         window_->installEventFilter(this);
     }
 

@@ -68,6 +68,7 @@ Result run(const std::vector<std::string>& argv, const fs::path& dir, bool quiet
     posix_spawn_file_actions_addclose(&actions, out[1]);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -98,7 +99,7 @@ Result run(const std::vector<std::string>& argv, const fs::path& dir, bool quiet
     if (wait4(pid, &status, 0, &usage) != pid) fail("wait");
     result.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (!ready) result.ms = result.wallMs;
-    result.peakMb = usage.ru_maxrss / 1024.0;
+    result.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     // The checker ends with 1 or 3 when its report names errors or faults
     // (the long-line banks have texts that do not fit): a report all the same.
     const bool checker = argv.front().ends_with("viktoriks-check");
@@ -182,7 +183,7 @@ void writeBank(const fs::path& file, int count, std::size_t length, unsigned see
 }
 
 fs::path withPictures(const fs::path& root, const char* name, const fs::path& demo) {
-    const fs::path dir = root / name;
+    fs::path dir = root / name;
     fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(demo))
         if (entry.path().extension() == ".jpg")
@@ -220,7 +221,7 @@ int main(int argc, char** argv) {
     const fs::path manyDir = withPictures(root, "many", demo);
     writeBank(manyDir / "Tests.dat", 99, 60, 1);
     const fs::path longDir = withPictures(root, "long", demo);
-    writeBank(longDir / "Tests.dat", 99, 64 * 1024, 2);
+    writeBank(longDir / "Tests.dat", 99, std::size_t{64} * 1024, 2);
     // The checker's bank: 99 questions of lines of 168 KB make about 80 MB.
     const fs::path checkFile = root / "Check.dat";
     writeBank(checkFile, 99, static_cast<std::size_t>(checkMb) * 1024 * 1024 / 495, 3);

@@ -18,7 +18,7 @@
 static double now_ms(void) {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
 }
 
 static int compare(const void* a, const void* b) {
@@ -33,7 +33,7 @@ static XImage* grab(Display* display, Window window, int x, int y, int w, int h)
 
 static int same(const XImage* a, const XImage* b) {
     return a->height * a->bytes_per_line == b->height * b->bytes_per_line &&
-           memcmp(a->data, b->data, (size_t)(a->height * a->bytes_per_line)) == 0;
+           memcmp(a->data, b->data, (size_t)a->height * (size_t)a->bytes_per_line) == 0;
 }
 
 /* Polls until the tile differs from `before`; returns the new look, or NULL. */
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     int rootX = 0, rootY = 0;
-    Window child;
+    Window child = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), x + w / 2, y + h / 2, &rootX,
                           &rootY, &child);
 

@@ -41,8 +41,9 @@ void TControl::SetVisible(bool visible) {
 TLabel::TLabel(QWidget* parent) : TControl(parent) {}
 
 int TLabel::textFlags() const {
-    return Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs |
-           (autoSize_ || !wordWrap_ ? Qt::TextSingleLine : Qt::TextWordWrap);
+    return static_cast<int>(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic |
+                            Qt::TextExpandTabs |
+                            (autoSize_ || !wordWrap_ ? Qt::TextSingleLine : Qt::TextWordWrap));
 }
 
 void TLabel::SetCaption(const AnsiString& caption) {

@@ -49,8 +49,6 @@ bool anyContains(const QStringList& list, const QString& part) {
     return false;
 }
 
-
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -11,8 +11,6 @@
 
 namespace {
 
-
-
 ToolRun preview(const std::string& folder, const std::vector<std::string>& args) {
     return RunTool(VIKTORIKS_PREVIEW, folder, args);
 }

@@ -135,8 +135,9 @@ TEST(LongCaption, LooksExactlyLikeTheWholeCaption) {
             reference.setFont(font.ToQt());
             reference.color = font.Color;
             reference.text = whole;
-            reference.flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic |
-                              Qt::TextExpandTabs | (c.wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+            reference.flags = static_cast<int>(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic |
+                                               Qt::TextExpandTabs |
+                                               (c.wrap ? Qt::TextWordWrap : Qt::TextSingleLine));
             const QImage expected = shot(reference), drawn = shot(label);
             EXPECT_TRUE(drawn == expected) << "the label's pixels differ from the whole caption's";
         }
