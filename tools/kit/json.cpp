@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace kit {
 
@@ -20,9 +21,14 @@ struct Sequence {
     std::size_t size;
 };
 
+struct Table {
+    std::array<Sequence, 256> of{};
+    std::size_t longest = 0; // the most bytes one byte becomes
+};
+
 // Each byte of Windows-1251 as UTF-8, or as a JSON escape.
-std::array<Sequence, 256> makeTable(bool json) {
-    std::array<Sequence, 256> t{};
+Table makeTable(bool json) {
+    Table t;
     for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
         std::string text = vcl::FromAnsi(std::string_view(&byte, 1)).toUtf8().toStdString();
@@ -30,47 +36,64 @@ std::array<Sequence, 256> makeTable(bool json) {
             text = JsonString(std::string_view(&byte, 1));
             text = text.substr(1, text.size() - 2);
         }
-        Sequence& s = t[static_cast<std::size_t>(b)];
+        Sequence& s = t.of[static_cast<std::size_t>(b)];
         s.size = std::min<std::size_t>(text.size(), sizeof s.bytes);
         std::memcpy(s.bytes, text.data(), s.size);
+        t.longest = std::max(t.longest, s.size);
     }
     return t;
 }
 
-// Converts ansi piece by piece into a buffer and hands each full buffer on.
-template <class Sink>
-void convert(std::string_view ansi, const std::array<Sequence, 256>& table, bool quotes,
-             Sink&& sink) {
-    constexpr std::size_t Room = 64 * 1024;
-    char buffer[Room + 2 * sizeof(Sequence::bytes)];
-    char* w = buffer;
-    if (quotes) *w++ = '"';
-    for (const char c : ansi) {
-        const Sequence& s = table[static_cast<unsigned char>(c)];
-        std::memcpy(w, s.bytes, sizeof s.bytes); // a fixed size: one move
-        w += s.size;
-        if (w >= buffer + Room) {
-            sink(buffer, static_cast<std::size_t>(w - buffer));
-            w = buffer;
-        }
-    }
-    if (quotes) *w++ = '"';
-    sink(buffer, static_cast<std::size_t>(w - buffer));
+// Room for the conversion of n bytes: every byte may write a whole Sequence.
+std::size_t room(std::size_t n, const Table& table) {
+    return n * table.longest + sizeof(Sequence::bytes) + 2;
 }
 
-std::string convert(std::string_view ansi, const std::array<Sequence, 256>& table, bool quotes) {
-    std::string out;
-    out.reserve(ansi.size() * 2 + 2);
-    convert(ansi, table, quotes, [&out](const char* p, std::size_t n) { out.append(p, n); });
+// Converts ansi into w, which has room(ansi.size()) bytes; returns the end.
+// One table look-up and one fixed-size move of Width bytes a byte, no bound
+// check.
+template <std::size_t Width>
+char* convertWith(char* w, std::string_view ansi, const Table& table) {
+    const auto* p = reinterpret_cast<const unsigned char*>(ansi.data());
+    const auto* const end = p + ansi.size();
+    const auto step = [&table, &w](unsigned char c) {
+        const Sequence& s = table.of[c];
+        std::memcpy(w, s.bytes, Width);
+        w += s.size;
+    };
+    for (; end - p >= 4; p += 4) {
+        step(p[0]);
+        step(p[1]);
+        step(p[2]);
+        step(p[3]);
+    }
+    for (; p < end; ++p)
+        step(*p);
+    return w;
+}
+
+char* convertInto(char* w, std::string_view ansi, const Table& table, bool quotes) {
+    if (quotes) *w++ = '"';
+    // A UTF-8 character is at most four bytes: a narrower move does.
+    w = table.longest <= 4 ? convertWith<4>(w, ansi, table)
+                           : convertWith<sizeof(Sequence::bytes)>(w, ansi, table);
+    if (quotes) *w++ = '"';
+    return w;
+}
+
+std::string convert(std::string_view ansi, const Table& table, bool quotes) {
+    std::string out(room(ansi.size(), table), '\0');
+    char* const w = convertInto(out.data(), ansi, table, quotes);
+    out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
 }
 
-const std::array<Sequence, 256>& utf8Table() {
+const Table& utf8Table() {
     static const auto table = makeTable(false);
     return table;
 }
 
-const std::array<Sequence, 256>& jsonTable() {
+const Table& jsonTable() {
     static const auto table = makeTable(true);
     return table;
 }
@@ -86,8 +109,23 @@ std::string JsonAnsi(std::string_view ansi) {
 }
 
 void PrintAnsi(std::FILE* to, std::string_view ansi, bool json) {
-    convert(ansi, json ? jsonTable() : utf8Table(), json,
-            [to](const char* p, std::size_t n) { std::fwrite(p, 1, n, to); });
+    // A text goes out converted whole with one write, in pieces of at most
+    // Piece bytes of the bank so that the buffer stays small.
+    constexpr std::size_t Piece = 1 << 20;
+    const Table& table = json ? jsonTable() : utf8Table();
+    static std::vector<char> buffer;
+    const std::size_t need = room(std::min(ansi.size(), Piece), table);
+    if (buffer.size() < need) buffer.resize(need);
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min(ansi.size() - at, Piece);
+        char* w = buffer.data();
+        if (json && at == 0) *w++ = '"';
+        w = convertInto(w, ansi.substr(at, n), table, false);
+        at += n;
+        if (json && at == ansi.size()) *w++ = '"';
+        std::fwrite(buffer.data(), 1, static_cast<std::size_t>(w - buffer.data()), to);
+    } while (at < ansi.size());
 }
 
 std::string JsonString(std::string_view utf8) {
