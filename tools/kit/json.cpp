@@ -21,9 +21,17 @@ struct Sequence {
     std::size_t size;
 };
 
+// Two bytes together, when what they become takes at most seven bytes;
+// size 0 when it takes more (the bytes then go one by one).
+struct Pair {
+    char bytes[7];
+    unsigned char size;
+};
+
 struct Table {
     std::array<Sequence, 256> of{};
     std::size_t longest = 0; // the most bytes one byte becomes
+    std::vector<Pair> pairs; // indexed by first byte + 256 * second byte
 };
 
 // Each byte of Windows-1251 as UTF-8, or as a JSON escape.
@@ -41,6 +49,17 @@ Table makeTable(bool json) {
         std::memcpy(s.bytes, text.data(), s.size);
         t.longest = std::max(t.longest, s.size);
     }
+    t.pairs.resize(256 * 256);
+    for (std::size_t second = 0; second < 256; ++second)
+        for (std::size_t first = 0; first < 256; ++first) {
+            const Sequence& a = t.of[first];
+            const Sequence& b = t.of[second];
+            Pair& pair = t.pairs[first + 256 * second];
+            if (a.size + b.size > sizeof pair.bytes) continue;
+            std::memcpy(pair.bytes, a.bytes, a.size);
+            std::memcpy(pair.bytes + a.size, b.bytes, b.size);
+            pair.size = static_cast<unsigned char>(a.size + b.size);
+        }
     return t;
 }
 
@@ -50,33 +69,34 @@ std::size_t room(std::size_t n, const Table& table) {
 }
 
 // Converts ansi into w, which has room(ansi.size()) bytes; returns the end.
-// One table look-up and one fixed-size move of Width bytes a byte, no bound
+// Two bytes at a time: one look-up and one move of eight bytes, no bound
 // check.
-template <std::size_t Width>
-char* convertWith(char* w, std::string_view ansi, const Table& table) {
+char* convertInto(char* w, std::string_view ansi, const Table& table, bool quotes) {
     const auto* p = reinterpret_cast<const unsigned char*>(ansi.data());
     const auto* const end = p + ansi.size();
-    const auto step = [&table, &w](unsigned char c) {
+    const auto one = [&table, &w](unsigned char c) {
         const Sequence& s = table.of[c];
-        std::memcpy(w, s.bytes, Width);
+        std::memcpy(w, s.bytes, sizeof s.bytes);
         w += s.size;
     };
+    const auto two = [&table, &w, &one](const unsigned char* at) {
+        const Pair& pair = table.pairs[at[0] + 256u * at[1]];
+        if (pair.size == 0) {
+            one(at[0]);
+            one(at[1]);
+            return;
+        }
+        static_assert(sizeof(Pair) == 8);
+        std::memcpy(w, &pair, sizeof pair);
+        w += pair.size;
+    };
+    if (quotes) *w++ = '"';
     for (; end - p >= 4; p += 4) {
-        step(p[0]);
-        step(p[1]);
-        step(p[2]);
-        step(p[3]);
+        two(p);
+        two(p + 2);
     }
     for (; p < end; ++p)
-        step(*p);
-    return w;
-}
-
-char* convertInto(char* w, std::string_view ansi, const Table& table, bool quotes) {
-    if (quotes) *w++ = '"';
-    // A UTF-8 character is at most four bytes: a narrower move does.
-    w = table.longest <= 4 ? convertWith<4>(w, ansi, table)
-                           : convertWith<sizeof(Sequence::bytes)>(w, ansi, table);
+        one(*p);
     if (quotes) *w++ = '"';
     return w;
 }
