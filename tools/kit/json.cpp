@@ -74,13 +74,17 @@ std::size_t room(std::size_t n, const Table& table) {
 char* convertInto(char* w, std::string_view ansi, const Table& table, bool quotes) {
     const auto* p = reinterpret_cast<const unsigned char*>(ansi.data());
     const auto* const end = p + ansi.size();
-    const auto one = [&table, &w](unsigned char c) {
-        const Sequence& s = table.of[c];
+    // Held here, not read through table: a store of a char may change any
+    // memory, and the compiler would read them again after every one.
+    const Sequence* const single = table.of.data();
+    const Pair* const pairs = table.pairs.data();
+    const auto one = [single, &w](unsigned char c) {
+        const Sequence& s = single[c];
         std::memcpy(w, s.bytes, sizeof s.bytes);
         w += s.size;
     };
-    const auto two = [&table, &w, &one](const unsigned char* at) {
-        const Pair& pair = table.pairs[at[0] + 256u * at[1]];
+    const auto two = [pairs, &w, &one](const unsigned char* at) {
+        const Pair& pair = pairs[at[0] + 256u * at[1]];
         if (pair.size == 0) {
             one(at[0]);
             one(at[1]);
