@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +42,7 @@ const LineFacts* BankScan::Line(long n) const {
 namespace {
 
 constexpr std::size_t HeadBytes = 96;
-constexpr std::size_t BlockSize = 1024 * 1024;
+constexpr std::size_t BlockSize = std::size_t{1} << 20;
 
 // The end of the run of bytes from p[i] on that are text bytes or blanks:
 // 32 and above or a tab, and none with a bit of `refused` (per byte, the
@@ -54,7 +54,7 @@ std::size_t textRunEnd(const unsigned char* p, std::size_t i, std::size_t n,
     const auto bad = static_cast<unsigned char>(refused & 0xFF);
     for (;;) {
         while (n - i >= 8) {
-            std::uint64_t x;
+            std::uint64_t x = 0;
             std::memcpy(&x, p + i, 8);
             // Some byte below 32: x - 32 borrows into the high bit of the
             // lowest such byte, whose own high bit is clear.
@@ -210,8 +210,7 @@ public:
     BankScanner& operator=(const BankScanner&) = delete;
 
     void Feed(const unsigned char* p, std::size_t n) {
-        if (offset_ == 0)
-            scan_.bom = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
+        if (offset_ == 0) scan_.bom = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
         offset_ += n;
         // Nothing after a byte 26 counts.
         if (!ended_ && !scanner_->Feed(p, n)) ended_ = true;
@@ -438,8 +437,9 @@ private:
             // The bank's own refusals: no question, too many, a wrong count.
             if (CheckedBank.QuestionCount == 0 || CheckedBank.QuestionCount > MaxQuestions) {
                 add("question-count", r_.numberLine, 1, Severity::Error,
-                    CheckedBank.QuestionCount == 0 ? u8("В файле нет ни одного вопроса.")
-                                       : u8("В первой строке указано больше 99 вопросов."),
+                    CheckedBank.QuestionCount == 0
+                        ? u8("В файле нет ни одного вопроса.")
+                        : u8("В первой строке указано больше 99 вопросов."),
                     CheckedBank.QuestionCount == 0
                         ? u8("Первая строка — число вопросов, за ней блоки вопросов (см. "
                              "пример в README).")
@@ -687,7 +687,8 @@ private:
                 u8("После последнего вопроса в файле есть ещё текст (строка %1); программа его "
                    "не читает.")
                     .arg(first),
-                u8("Проверьте число вопросов в первой строке: сейчас там %1.").arg(CheckedBank.QuestionCount));
+                u8("Проверьте число вопросов в первой строке: сейчас там %1.")
+                    .arg(CheckedBank.QuestionCount));
         }
     }
 

@@ -49,7 +49,7 @@ Table makeTable(bool json) {
         std::memcpy(s.bytes, text.data(), s.size);
         t.longest = std::max(t.longest, s.size);
     }
-    t.pairs.resize(256 * 256);
+    t.pairs.resize(std::size_t{256} * 256);
     for (std::size_t second = 0; second < 256; ++second)
         for (std::size_t first = 0; first < 256; ++first) {
             const Sequence& a = t.of[first];

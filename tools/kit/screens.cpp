@@ -65,8 +65,8 @@ WindowMeasure::~WindowMeasure() = default;
 Fit WindowMeasure::operator()(Place place, const std::string& ansiText) const {
     // MeasureLabel looks at no byte past the first MeasuredChars + 1, so that
     // start names the text.
-    std::pair<Place, std::string> key{place,
-                                      ansiText.substr(0, static_cast<std::size_t>(MeasuredChars) + 1)};
+    std::pair<Place, std::string> key{
+        place, ansiText.substr(0, static_cast<std::size_t>(MeasuredChars) + 1)};
     if (const auto it = known_.find(key); it != known_.end()) return it->second;
     Fit fit = MeasureLabel(place == Place::Question ? window_->Label7 : window_->Label3, ansiText);
     known_.emplace(std::move(key), fit);
