@@ -46,15 +46,32 @@ bool inkBelow(vcl::TLabel* label, const QString& text) {
     return false;
 }
 
-// The number of words before the first one wider than the label (all of them
-// when none is): a text of fewer words has no word the label must cut.
-qsizetype wordsNarrowerThan(vcl::TLabel* label, const QStringList& words) {
-    const QFontMetrics metrics = label->fontMetrics();
-    const int width = label->width();
-    for (qsizetype i = 0; i < words.size(); ++i)
-        if (!words[i].isEmpty() && metrics.horizontalAdvance(words[i]) > width) return i;
-    return words.size();
-}
+// Whether the first n words of a text are all narrower than the label, so
+// that the label need cut none of them. Each word is measured once, and only
+// when a question reaches it.
+class WordWidths {
+public:
+    WordWidths(vcl::TLabel* label, const QStringList& words)
+        : metrics_(label->fontMetrics()), width_(label->width()), words_(words) {}
+
+    bool NoneWiderIn(qsizetype n) {
+        while (narrow_ < n && !wide_) {
+            const QString& word = words_[narrow_];
+            if (!word.isEmpty() && metrics_.horizontalAdvance(word) > width_)
+                wide_ = true;
+            else
+                ++narrow_;
+        }
+        return n <= narrow_;
+    }
+
+private:
+    const QFontMetrics metrics_;
+    const int width_;
+    const QStringList& words_;
+    qsizetype narrow_ = 0; // words known to be narrower, from the first on
+    bool wide_ = false;    // words_[narrow_] is wider
+};
 
 } // namespace
 
@@ -78,18 +95,18 @@ Fit MeasureLabel(vcl::TLabel* label, const std::string& ansiText) {
         vcl::FromAnsi(std::string_view(ansiText).substr(0, MeasuredChars + 1)).left(MeasuredChars);
     Fit fit;
     // A text fits when no word of it is wider than the label and the label
-    // puts no ink below its height. Each word is measured once, here.
+    // puts no ink below its height.
     const QStringList words = text.split(QChar(' '));
-    const qsizetype narrow = wordsNarrowerThan(label, words);
-    if (static_cast<qsizetype>(ansiText.size()) <= MeasuredChars && narrow == words.size() &&
-        !inkBelow(label, text))
+    WordWidths widths(label, words);
+    if (static_cast<qsizetype>(ansiText.size()) <= MeasuredChars &&
+        widths.NoneWiderIn(words.size()) && !inkBelow(label, text))
         return fit;
     fit.fits = false;
     // The most whole words that still fit, found by halving.
     int lo = 0, hi = static_cast<int>(words.size()) - 1;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (mid <= narrow && !inkBelow(label, words.mid(0, mid).join(QChar(' '))))
+        if (widths.NoneWiderIn(mid) && !inkBelow(label, words.mid(0, mid).join(QChar(' '))))
             lo = mid;
         else
             hi = mid - 1;
