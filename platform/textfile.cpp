@@ -101,6 +101,7 @@ bool TextFile::fill() {
     }
     buffer_.resize(static_cast<std::size_t>(got));
     pos_ = 0;
+    if (got > 0 && tap_) tap_(buffer_.data(), buffer_.size());
     if (got == 0) {
         eof_ = true;
         return false;

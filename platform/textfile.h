@@ -24,8 +24,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace vcl {
 
@@ -77,6 +79,13 @@ public:
     long LastReadLine() const { return lastLine_; }
     const std::string& Name() const { return name_; }
 
+    // Sees every block as it comes from the system, before anything of it
+    // is read (bytes after a byte 26 included), so that a caller can look at
+    // the file's bytes without reading them a second time. Reading is the
+    // same with or without one; an empty function sees nothing.
+    using BlockTap = std::function<void(const char* bytes, std::size_t size)>;
+    void SetBlockTap(BlockTap tap) { tap_ = std::move(tap); }
+
 private:
     bool fill(); // reads the next block; false at the end of the file
     int peek();  // next byte or -1 at the end of the file
@@ -94,6 +103,7 @@ private:
     long line_ = 1;
     long lastLine_ = 0;
     std::size_t column_ = 0; // bytes of the current line read so far
+    BlockTap tap_;
 };
 
 } // namespace vcl

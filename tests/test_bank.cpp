@@ -195,6 +195,43 @@ TEST(Bank, NinetyNineQuestionsFillTheWholeTable) {
     EXPECT_EQ(bank.Tests[99].Answer[4], "d");
 }
 
+TEST(Bank, ABlockTapSeesTheFilesBytesAndChangesNoReading) {
+    // Lines longer than a block of the reader, a byte 26 and bytes after it.
+    std::string bytes = "2\r\n" + std::string(200000, 'q') + "\r\n2\r\na\r\nb\r\n\r\n";
+    bytes += "Q2\r\n3\r\n" + std::string(70000, 'x') + "\r\ny\r\nz\r\n\r\n";
+    const std::size_t end = bytes.size();
+    bytes += "tail\r\n\x1a after";
+    TempDir dir;
+    const std::string file = dir.Write("Tests.dat", bytes);
+
+    ClearTests(bank);
+    ReadTests(bank, file);
+    const auto tests = bank.Tests;
+    const int count = bank.QuestionCount, read = bank.QuestionsRead;
+    const long lastLine = bank.TestFile.LastReadLine();
+
+    std::string seen;
+    ClearTests(bank);
+    bank.TestFile.SetBlockTap([&seen](const char* p, std::size_t n) { seen.append(p, n); });
+    ReadTests(bank, file);
+    bank.TestFile.SetBlockTap({});
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(bank.QuestionsRead, read);
+    EXPECT_EQ(bank.QuestionCount, count);
+    EXPECT_EQ(bank.TestFile.LastReadLine(), lastLine);
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_EQ(bank.Tests[i].Question, tests[i].Question);
+        EXPECT_EQ(bank.Tests[i].Count, tests[i].Count);
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(bank.Tests[i].Answer[k], tests[i].Answer[k]);
+    }
+    // The tap saw the blocks read, in order, from the start: at least all
+    // the reader took, and never more than the file.
+    ASSERT_GE(seen.size(), end);
+    EXPECT_LE(seen.size(), bytes.size());
+    EXPECT_EQ(seen, bytes.substr(0, seen.size()));
+}
+
 TEST(Bank, OpenFailuresLeaveTheFileClosedAndTheBankEmpty) {
     TempDir dir;
     std::filesystem::create_directory(dir.Path() / "Tests.dat");

@@ -3,6 +3,7 @@
 
 #include "bank_text.h"
 #include "kit/formats.h"
+#include "kit/json.h"
 #include "platform/text.h"
 #include "quiz/bank.h"
 #include "tempdir.h"
@@ -81,6 +82,38 @@ QStringList loaded(const std::string& file) {
 }
 
 } // namespace
+
+TEST(MakeFormats, Cp1251TextsBecomeUtf8AndJsonByteForByte) {
+    // Every pair of bytes and every byte alone, at every place of the
+    // converter's steps: each byte must become what the program's own
+    // decoding makes of it, escaped for JSON where JSON asks.
+    std::string all;
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; b += 5) {
+            all += static_cast<char>(a);
+            all += static_cast<char>(b);
+        }
+    for (int a = 0; a < 256; ++a)
+        all += static_cast<char>(a);
+    std::string utf8, json = "\"";
+    for (const char c : all) {
+        const QString one = vcl::FromAnsi(std::string_view(&c, 1));
+        utf8 += one.toUtf8().toStdString();
+        const std::string quoted = JsonString(one);
+        json += quoted.substr(1, quoted.size() - 2);
+    }
+    json += '"';
+    EXPECT_EQ(AnsiToUtf8(all), utf8);
+    EXPECT_EQ(JsonAnsi(all), json);
+    // Short texts, which end before a whole step.
+    for (const std::size_t n : {0, 1, 2, 3, 5, 7}) {
+        const std::string piece = all.substr(3, n);
+        std::string expected;
+        for (const char c : piece)
+            expected += vcl::FromAnsi(std::string_view(&c, 1)).toUtf8().toStdString();
+        EXPECT_EQ(AnsiToUtf8(piece), expected) << n;
+    }
+}
 
 TEST(MakeFormats, InputsBecomeQuestionsWithTheRightAnswerFirst) {
     const struct {

@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +42,32 @@ const LineFacts* BankScan::Line(long n) const {
 namespace {
 
 constexpr std::size_t HeadBytes = 96;
-constexpr std::size_t BlockSize = std::size_t{256} * 1024;
+constexpr std::size_t BlockSize = std::size_t{1} << 20;
+
+// The end of the run of bytes from p[i] on that are text bytes or blanks:
+// 32 and above or a tab, and none with a bit of `refused` (per byte, the
+// same in all eight). Eight bytes are looked at together while none of them
+// is below 32.
+std::size_t textRunEnd(const unsigned char* p, std::size_t i, std::size_t n,
+                       std::uint64_t refused) {
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const auto bad = static_cast<unsigned char>(refused & 0xFF);
+    for (;;) {
+        while (n - i >= 8) {
+            std::uint64_t x = 0;
+            std::memcpy(&x, p + i, 8);
+            // Some byte below 32: x - 32 borrows into the high bit of the
+            // lowest such byte, whose own high bit is clear.
+            if (((x - 32 * Ones) & ~x & Highs) != 0 || (x & refused) != 0) break;
+            i += 8;
+        }
+        // Byte by byte over the eight that held a tab or the run's end.
+        const std::size_t stop = std::min(n, i + 8);
+        while (i < stop && (p[i] >= 32 || p[i] == 9) && (p[i] & bad) == 0)
+            ++i;
+        if (i < stop || i == n) return i;
+    }
+}
 
 // A streaming reader of lines' facts.
 class Scanner {
@@ -68,13 +96,8 @@ public:
                 // A run of text bytes and blanks (plain ASCII while the
                 // encoding is open) that begins with a text byte: only its
                 // length and the start of the line matter.
-                std::size_t j = i + 1;
-                if (settled)
-                    while (j < n && (p[j] >= 32 || p[j] == 9))
-                        ++j;
-                else
-                    while (j < n && (p[j] >= 32 || p[j] == 9) && p[j] < 0x80)
-                        ++j;
+                std::size_t j = settled ? textRunEnd(p, i + 1, n, 0)
+                                        : textRunEnd(p, i + 1, n, 0x8080808080808080u);
                 if (facts_ && facts_->head.size() < HeadBytes)
                     facts_->head.append(reinterpret_cast<const char*>(p + i),
                                         std::min(j - i, HeadBytes - facts_->head.size()));
@@ -173,34 +196,64 @@ private:
 
 } // namespace
 
-BankScan ScanBank(const std::string& path, long keepLines) {
-    BankScan scan;
-    scan.facts.reserve(static_cast<std::size_t>(std::min<long>(keepLines, 4096)));
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return scan;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return scan;
+namespace {
+
+// The scan fed with blocks of the file as they come (the loader's own reads),
+// then with the rest of the file read from where they end.
+class BankScanner {
+public:
+    explicit BankScanner(long keepLines) {
+        scan_.facts.reserve(static_cast<std::size_t>(std::min<long>(keepLines, 4096)));
+        scanner_.emplace(scan_, keepLines);
     }
-    Scanner scanner(scan, keepLines);
-    std::vector<unsigned char> block(BlockSize);
-    bool first = true;
-    for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        const auto n = static_cast<std::size_t>(got);
-        if (first) {
-            scan.bom = n >= 3 && block[0] == 0xEF && block[1] == 0xBB && block[2] == 0xBF;
-            first = false;
+    BankScanner(const BankScanner&) = delete;
+    BankScanner& operator=(const BankScanner&) = delete;
+
+    void Feed(const unsigned char* p, std::size_t n) {
+        if (offset_ == 0) scan_.bom = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
+        offset_ += n;
+        // Nothing after a byte 26 counts.
+        if (!ended_ && !scanner_->Feed(p, n)) ended_ = true;
+    }
+
+    // Reads what is left of the file after the blocks fed and finishes the
+    // scan; an unread scan when the file cannot be read.
+    BankScan ReadRest(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return BankScan{};
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+            (offset_ > 0 && ::lseek(fd, static_cast<off_t>(offset_), SEEK_SET) < 0)) {
+            ::close(fd);
+            return BankScan{};
         }
-        if (!scanner.Feed(block.data(), n)) break;
+        std::vector<unsigned char> block;
+        while (!ended_) {
+            if (block.empty()) block.resize(BlockSize);
+            const ssize_t got = ::read(fd, block.data(), block.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            Feed(block.data(), static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+        scanner_->Finish();
+        scanner_.reset();
+        scan_.read = true;
+        return std::move(scan_);
     }
-    ::close(fd);
-    scanner.Finish();
-    scan.read = true;
-    return scan;
+
+private:
+    BankScan scan_;
+    std::optional<Scanner> scanner_;
+    std::size_t offset_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace
+
+BankScan ScanBank(const std::string& path, long keepLines) {
+    BankScanner scanner(keepLines);
+    return scanner.ReadRest(path);
 }
 
 namespace {
@@ -235,6 +288,10 @@ bool isAnswerCount(const LineFacts* f) {
     return n && *n >= 2 && *n <= 4;
 }
 
+// Lines whose facts are kept: all that the blocks of a full bank and some
+// lines after them can take.
+constexpr long KeepLines = 2 * (1 + MaxQuestions * 7) + 64;
+
 class Checker {
 public:
     Checker(BankCheck& r, const FitMeasure& measure) : r_(r), measure_(measure) {}
@@ -242,6 +299,12 @@ public:
     void Run(const std::string& fileName) {
         r_.file = vcl::ResolveFileName(fileName);
         ClearTests(CheckedBank);
+        // The scan looks at the blocks the loader reads, and reads only what
+        // the loader left.
+        BankScanner scanner(KeepLines);
+        CheckedBank.TestFile.SetBlockTap([&scanner](const char* p, std::size_t n) {
+            scanner.Feed(reinterpret_cast<const unsigned char*>(p), n);
+        });
         try {
             ReadTests(CheckedBank, fileName);
         } catch (const vcl::EInOutError& e) {
@@ -253,6 +316,7 @@ public:
         } catch (const std::exception& e) {
             fail(e.what());
         }
+        CheckedBank.TestFile.SetBlockTap({});
         r_.opened = CheckedBank.TestFile.IsOpen();
         if (r_.error && r_.opened) {
             r_.errorLine = CheckedBank.TestFile.LastReadLine();
@@ -267,7 +331,7 @@ public:
             return;
         }
 
-        r_.scan = ScanBank(r_.file, 2 * (1 + MaxQuestions * 7) + 64);
+        r_.scan = scanner.ReadRest(r_.file);
         findBlocks();
         if (r_.error) explainError();
         if (r_.scan.bom && !r_.error)

@@ -22,7 +22,8 @@ std::string AnsiToUtf8(std::string_view ansi);
 std::string JsonAnsi(std::string_view ansi);
 
 // Writes Windows-1251 bytes as UTF-8 (as a JSON string literal when json),
-// through a small buffer.
+// converted in one pass into a buffer and written with one call (a text of
+// more than a megabyte in a few).
 void PrintAnsi(std::FILE* to, std::string_view ansi, bool json);
 
 } // namespace kit

@@ -46,11 +46,32 @@ bool inkBelow(vcl::TLabel* label, const QString& text) {
     return false;
 }
 
-bool fitsLabel(vcl::TLabel* label, const QString& text) {
-    for (const QString& word : text.split(QChar(' '), Qt::SkipEmptyParts))
-        if (label->fontMetrics().horizontalAdvance(word) > label->width()) return false;
-    return !inkBelow(label, text);
-}
+// Whether the first n words of a text are all narrower than the label, so
+// that the label need cut none of them. Each word is measured once, and only
+// when a question reaches it.
+class WordWidths {
+public:
+    WordWidths(vcl::TLabel* label, const QStringList& words)
+        : metrics_(label->fontMetrics()), width_(label->width()), words_(words) {}
+
+    bool NoneWiderIn(qsizetype n) {
+        while (narrow_ < n && !wide_) {
+            const QString& word = words_[narrow_];
+            if (!word.isEmpty() && metrics_.horizontalAdvance(word) > width_)
+                wide_ = true;
+            else
+                ++narrow_;
+        }
+        return n <= narrow_;
+    }
+
+private:
+    const QFontMetrics metrics_;
+    const int width_;
+    const QStringList& words_;
+    qsizetype narrow_ = 0; // words known to be narrower, from the first on
+    bool wide_ = false;    // words_[narrow_] is wider
+};
 
 } // namespace
 
@@ -59,22 +80,33 @@ WindowMeasure::WindowMeasure() : window_(std::make_unique<TForm1>()) {}
 WindowMeasure::~WindowMeasure() = default;
 
 Fit WindowMeasure::operator()(Place place, const std::string& ansiText) const {
-    return MeasureLabel(place == Place::Question ? window_->Label7 : window_->Label3, ansiText);
+    // MeasureLabel looks at no byte past the first MeasuredChars + 1, so that
+    // start names the text.
+    std::pair<Place, std::string> key{
+        place, ansiText.substr(0, static_cast<std::size_t>(MeasuredChars) + 1)};
+    if (const auto it = known_.find(key); it != known_.end()) return it->second;
+    Fit fit = MeasureLabel(place == Place::Question ? window_->Label7 : window_->Label3, ansiText);
+    known_.emplace(std::move(key), fit);
+    return fit;
 }
 
 Fit MeasureLabel(vcl::TLabel* label, const std::string& ansiText) {
     const QString text =
         vcl::FromAnsi(std::string_view(ansiText).substr(0, MeasuredChars + 1)).left(MeasuredChars);
     Fit fit;
-    if (static_cast<qsizetype>(ansiText.size()) <= MeasuredChars && fitsLabel(label, text))
+    // A text fits when no word of it is wider than the label and the label
+    // puts no ink below its height.
+    const QStringList words = text.split(QChar(' '));
+    WordWidths widths(label, words);
+    if (static_cast<qsizetype>(ansiText.size()) <= MeasuredChars &&
+        widths.NoneWiderIn(words.size()) && !inkBelow(label, text))
         return fit;
     fit.fits = false;
     // The most whole words that still fit, found by halving.
-    const QStringList words = text.split(QChar(' '));
     int lo = 0, hi = static_cast<int>(words.size()) - 1;
     while (lo < hi) {
         const int mid = (lo + hi + 1) / 2;
-        if (fitsLabel(label, words.mid(0, mid).join(QChar(' '))))
+        if (widths.NoneWiderIn(mid) && !inkBelow(label, words.mid(0, mid).join(QChar(' '))))
             lo = mid;
         else
             hi = mid - 1;

@@ -6,8 +6,10 @@
 
 #include <QImage>
 #include <QRect>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TForm1;
@@ -26,7 +28,9 @@ void ChooseOffscreen();
 Fit MeasureLabel(vcl::TLabel* label, const std::string& ansiText);
 
 // The question label (Label7) and the answer labels (Label3 .. Label6) of a
-// quiz window of its own, never shown. Needs the application object.
+// quiz window of its own, never shown. Needs the application object. A text
+// met again (the same start, the same place) is answered from memory: drawing
+// a label is the dear part of a check.
 class WindowMeasure {
 public:
     WindowMeasure();
@@ -35,6 +39,7 @@ public:
 
 private:
     std::unique_ptr<TForm1> window_;
+    mutable std::map<std::pair<Place, std::string>, Fit> known_;
 };
 
 // The quiz window started as the program starts it, in the current folder:
