@@ -20,6 +20,11 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // ssLeft 8, ssRight 16, ssMiddle 32, ssDouble 64.
 using TShiftState = unsigned;
 
+// The installed face that draws a layout's family: the family itself where the
+// machine has it, else the first of its substitutes it has (the family's own
+// name when it has none of them).
+QString InstalledFace(const char* family);
+
 // A font as the layouts give it: face, character height in pixels, weight,
 // colour.
 struct TFont {
@@ -58,6 +63,8 @@ public:
     void SetCaption(const AnsiString& caption);
     const AnsiString& Caption() const { return caption_; }
     void SetFont(const TFont& font);
+    // The font as the layout gave it, family name and all.
+    const TFont& LayoutFont() const { return layoutFont_; }
     void SetFontColor(const QColor& color);
     QColor FontColor() const { return color_; }
     void SetAutoSize(bool autoSize);
@@ -80,6 +87,7 @@ private:
     mutable bool shownValid_ = false;
     mutable QSize shownSize_;
     mutable QFont shownFont_;
+    TFont layoutFont_;
     QColor color_;
     bool autoSize_ = false;
     bool wordWrap_ = false;
@@ -140,6 +148,8 @@ public:
     void SetCaption(const AnsiString& caption);
     const AnsiString& Caption() const { return caption_; }
     void SetFont(const TFont& font);
+    // The font as the layout gave it, family name and all.
+    const TFont& LayoutFont() const { return layoutFont_; }
     std::function<void(TObject* sender)> OnClick;
 
 protected:
@@ -152,6 +162,7 @@ protected:
 
 private:
     AnsiString caption_;
+    TFont layoutFont_;
     QColor color_;
     bool hover_ = false;
     bool down_ = false;
