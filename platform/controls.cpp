@@ -108,8 +108,21 @@ void TLabel::textChanged() {
     update();
 }
 
+void TLabel::setVisible(bool visible) {
+    if (visible && sizePending_) {
+        sizePending_ = false;
+        adjustSize();
+    }
+    TControl::setVisible(visible);
+}
+
 void TLabel::adjustSize() {
+    sizePending_ = false;
     if (!autoSize_) return;
+    if (isHidden()) {
+        sizePending_ = true;
+        return;
+    }
     const QSize size = fontMetrics().size(textFlags(), text_);
     resize(std::max(size.width(), 1), std::max(size.height(), fontMetrics().height()));
 }

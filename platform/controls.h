@@ -73,6 +73,10 @@ public:
     // the last line the label shows, which draws the same pixels.
     QString ShownText() const;
 
+    // An autosized label takes its size from its text when it is shown; a
+    // hidden one leaves its font unresolved until then.
+    void setVisible(bool visible) override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
@@ -90,6 +94,7 @@ private:
     TFont layoutFont_;
     QColor color_;
     bool autoSize_ = false;
+    bool sizePending_ = false; // autosized while hidden: sized when shown
     bool wordWrap_ = false;
 };
 

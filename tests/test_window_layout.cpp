@@ -280,6 +280,8 @@ TEST_F(LayoutTest, FontsColoursAndTexts) {
             EXPECT_EQ(U(label->Caption()), row.text);
         }
         if (row.designSize.isValid()) {
+            // The size a person sees: the result labels are measured shown.
+            label->Show();
             EXPECT_NEAR(label->width(), row.designSize.width(), row.tolerance);
             EXPECT_NEAR(label->height(), row.designSize.height(), row.tolerance);
         }
