@@ -103,9 +103,34 @@ void TLabel::SetWordWrap(bool wrap) {
 }
 
 void TLabel::textChanged() {
+    // A shown label of unchanged size and font repaints only where its old
+    // and its new text are drawn.
+    const bool sameBox = textRectValid_ && textRectSize_ == size() && textRectFont_ == font();
+    const QRect before = textRect_;
     shownValid_ = false;
+    textRectValid_ = false;
     adjustSize();
-    update();
+    if (!isVisible()) return update();
+    if (!sameBox || textRectSize_ != size()) {
+        update();
+        textRect();
+        return;
+    }
+    update(before | textRect());
+}
+
+QRect TLabel::textRect() const {
+    textRectSize_ = size();
+    textRectFont_ = font();
+    textRectValid_ = true;
+    const QString shown = ShownText();
+    if (shown.isEmpty()) return textRect_ = QRect();
+    const QFontMetrics metrics(font());
+    // Ink may reach past a glyph's advance by its bearing.
+    const int margin = std::max({0, -metrics.minLeftBearing(), -metrics.minRightBearing()}) + 2;
+    return textRect_ = metrics.boundingRect(rect(), textFlags(), shown)
+                           .adjusted(-margin, -margin, margin, margin) &
+                       rect();
 }
 
 void TLabel::setVisible(bool visible) {

@@ -91,6 +91,12 @@ private:
     mutable bool shownValid_ = false;
     mutable QSize shownSize_;
     mutable QFont shownFont_;
+    // Where the text was drawn, for the size and font it was found for.
+    QRect textRect() const;
+    mutable QRect textRect_;
+    mutable bool textRectValid_ = false;
+    mutable QSize textRectSize_;
+    mutable QFont textRectFont_;
     TFont layoutFont_;
     QColor color_;
     bool autoSize_ = false;
