@@ -4,6 +4,7 @@
 #include "forms.h"
 #include "jpeg.h"
 
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,13 +14,41 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <string>
+#include <string_view>
 #include <qdrawutil.h>
 #include <vector>
 
 namespace vcl {
 
+QString InstalledFace(const char* family) {
+    // Looked up once per family in the list of installed families, so that
+    // building a font never goes through the substitution table.
+    static std::map<std::string, QString, std::less<>> faces;
+    const auto known = faces.find(std::string_view(family));
+    if (known != faces.end()) return known->second;
+    const QString name = QString::fromLatin1(family);
+    // A family that several foundries make is listed once per foundry, as
+    // "Family [foundry]".
+    QStringList installed;
+    for (const QString& listed : QFontDatabase::families()) {
+        const qsizetype bracket = listed.indexOf(u" [");
+        installed.append(bracket < 0 ? listed : listed.left(bracket));
+    }
+    QString face = name;
+    for (const QString& candidate : QStringList{name} + QFont::substitutes(name)) {
+        if (installed.contains(candidate, Qt::CaseInsensitive)) {
+            face = candidate;
+            break;
+        }
+    }
+    faces.emplace(family, face);
+    return face;
+}
+
 QFont TFont::ToQt() const {
-    QFont font(QString::fromLatin1(Name));
+    QFont font(InstalledFace(Name));
     font.setPixelSize(Height);
     font.setBold(Bold);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
@@ -54,6 +83,7 @@ void TLabel::SetCaption(const AnsiString& caption) {
 }
 
 void TLabel::SetFont(const TFont& font) {
+    layoutFont_ = font;
     setFont(font.ToQt());
     color_ = font.Color;
     textChanged();
@@ -75,13 +105,51 @@ void TLabel::SetWordWrap(bool wrap) {
 }
 
 void TLabel::textChanged() {
+    // A shown label of unchanged size and font repaints only where its old
+    // and its new text are drawn.
+    const bool sameBox = textRectValid_ && textRectSize_ == size() && textRectFont_ == font();
+    const QRect before = textRect_;
     shownValid_ = false;
+    textRectValid_ = false;
     adjustSize();
-    update();
+    if (!isVisible()) return update();
+    if (!sameBox || textRectSize_ != size()) {
+        update();
+        textRect();
+        return;
+    }
+    update(before | textRect());
+}
+
+QRect TLabel::textRect() const {
+    textRectSize_ = size();
+    textRectFont_ = font();
+    textRectValid_ = true;
+    const QString shown = ShownText();
+    if (shown.isEmpty()) return textRect_ = QRect();
+    const QFontMetrics metrics(font());
+    // Ink may reach past a glyph's advance by its bearing.
+    const int margin = std::max({0, -metrics.minLeftBearing(), -metrics.minRightBearing()}) + 2;
+    return textRect_ = metrics.boundingRect(rect(), textFlags(), shown)
+                           .adjusted(-margin, -margin, margin, margin) &
+                       rect();
+}
+
+void TLabel::setVisible(bool visible) {
+    if (visible && sizePending_) {
+        sizePending_ = false;
+        adjustSize();
+    }
+    TControl::setVisible(visible);
 }
 
 void TLabel::adjustSize() {
+    sizePending_ = false;
     if (!autoSize_) return;
+    if (isHidden()) {
+        sizePending_ = true;
+        return;
+    }
     const QSize size = fontMetrics().size(textFlags(), text_);
     resize(std::max(size.width(), 1), std::max(size.height(), fontMetrics().height()));
 }
@@ -321,6 +389,7 @@ void TSpeedButton::SetCaption(const AnsiString& caption) {
 }
 
 void TSpeedButton::SetFont(const TFont& font) {
+    layoutFont_ = font;
     setFont(font.ToQt());
     color_ = font.Color;
     update();

@@ -20,6 +20,11 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // ssLeft 8, ssRight 16, ssMiddle 32, ssDouble 64.
 using TShiftState = unsigned;
 
+// The installed face that draws a layout's family: the family itself where the
+// machine has it, else the first of its substitutes it has (the family's own
+// name when it has none of them).
+QString InstalledFace(const char* family);
+
 // A font as the layouts give it: face, character height in pixels, weight,
 // colour.
 struct TFont {
@@ -61,6 +66,8 @@ public:
     void SetCaption(const AnsiString& caption);
     const AnsiString& Caption() const { return caption_; }
     void SetFont(const TFont& font);
+    // The font as the layout gave it, family name and all.
+    const TFont& LayoutFont() const { return layoutFont_; }
     void SetFontColor(const QColor& color);
     QColor FontColor() const { return color_; }
     void SetAutoSize(bool autoSize);
@@ -68,6 +75,10 @@ public:
     // The part of the caption that painting draws: a long caption is cut after
     // the last line the label shows, which draws the same pixels.
     QString ShownText() const;
+
+    // An autosized label takes its size from its text when it is shown; a
+    // hidden one leaves its font unresolved until then.
+    void setVisible(bool visible) override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -83,8 +94,16 @@ private:
     mutable bool shownValid_ = false;
     mutable QSize shownSize_;
     mutable QFont shownFont_;
+    // Where the text was drawn, for the size and font it was found for.
+    QRect textRect() const;
+    mutable QRect textRect_;
+    mutable bool textRectValid_ = false;
+    mutable QSize textRectSize_;
+    mutable QFont textRectFont_;
+    TFont layoutFont_;
     QColor color_;
     bool autoSize_ = false;
+    bool sizePending_ = false; // autosized while hidden: sized when shown
     bool wordWrap_ = false;
 };
 
@@ -143,6 +162,8 @@ public:
     void SetCaption(const AnsiString& caption);
     const AnsiString& Caption() const { return caption_; }
     void SetFont(const TFont& font);
+    // The font as the layout gave it, family name and all.
+    const TFont& LayoutFont() const { return layoutFont_; }
     std::function<void(TObject* sender)> OnClick;
 
 protected:
@@ -155,6 +176,7 @@ protected:
 
 private:
     AnsiString caption_;
+    TFont layoutFont_;
     QColor color_;
     bool hover_ = false;
     bool down_ = false;

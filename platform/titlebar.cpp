@@ -1,5 +1,7 @@
 #include "titlebar.h"
 
+#include "controls.h"
+
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,7 +18,7 @@ TTitleBar::TTitleBar(QWidget* window) : QWidget(window) {
 
 QFont TTitleBar::TitleFont() {
     // The layouts' sans face (with its substitutes), bold, 8 points at 96 dpi.
-    QFont font("MS Sans Serif");
+    QFont font(InstalledFace("MS Sans Serif"));
     font.setPixelSize(11);
     font.setBold(true);
     font.setStyleStrategy(QFont::PreferAntialias);

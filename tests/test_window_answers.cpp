@@ -6,6 +6,8 @@
 #include "platform/jpeg.h"
 
 #include <QFile>
+#include <QImage>
+#include <QScreen>
 #include <QKeySequence>
 #include <QWindow>
 #include <optional>
@@ -741,4 +743,57 @@ TEST_F(AnswerTest, FailureInPrepareQuestionComesAfterTheMarkAndSkipsTheReleasedL
     EXPECT_TRUE(Form1->Timer1->Enabled());
     clock.Advance(700);
     EXPECT_FALSE(Find<vcl::TImage>("Image7")->Visible());
+}
+
+namespace {
+
+// The window as it is on the screen: what it last painted, piece by piece.
+QImage OnScreen() {
+    return Form1->screen()->grabWindow(Form1->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+// The window drawn whole, anew.
+QImage DrawnWhole() {
+    return Form1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// What an answer repaints leaves the window looking exactly as drawing it
+// whole would: texts growing, shrinking, wrapping and with ampersands, from
+// question to question and on to the result screen.
+TEST_F(AnswerTest, AnsweringLooksAsDrawingTheWindowWhole) {
+    const std::string longLine = [] {
+        std::string s;
+        for (int i = 0; i < 60; ++i)
+            s += "длинное слово ";
+        return s;
+    }();
+    WriteBank("5\r\n"
+              "Короткий?\r\n4\r\nДа\r\nНет\r\n&Может\r\nW\r\n\r\n" +
+              longLine + "\r\n4\r\n" + longLine + "\r\nА && Б\r\nj\r\n" + longLine +
+              "\r\n\r\n"
+              "Й\r\n2\r\nЁ\r\nщ\r\n\r\n"
+              "Ширина WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\r\n3\r\n" +
+              longLine + "\r\nfff\r\n\tТаб\r\n\r\n"
+                         "Конец\r\n2\r\nОк\r\n" +
+              longLine + "\r\n\r\n");
+    StartProgram();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(OnScreen().size(), DrawnWhole().size());
+    for (int step = 0; step < 5 && !Quiz.TestFinished; ++step) {
+        SCOPED_TRACE(step);
+        Answer(step % 2 == 0);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QImage screen = OnScreen(), whole = DrawnWhole();
+        ASSERT_EQ(screen.size(), whole.size());
+        int differing = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (screen.pixel(x, y) != whole.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+    EXPECT_TRUE(Quiz.TestFinished);
 }

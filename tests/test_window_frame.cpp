@@ -187,6 +187,35 @@ TEST_F(FrameTest, ActiveAndInactiveLooks) {
     EXPECT_EQ(PixelsNear(drawn, qRgb(0xFF, 0xFF, 0xFF)), 0);
 }
 
+// The clock ticking repaints the bar piece by piece; what is on the screen is
+// the bar drawn whole, through every tick of an hour and with texts of other
+// lengths.
+TEST_F(FrameTest, TickingLooksAsDrawingTheBarWhole) {
+    StartProgram();
+    vcl::TTitleBar* bar = Form1->TitleBar();
+    QApplication::setActiveWindow(Form1);
+    Settle();
+    auto expectWhole = [this, bar] {
+        Settle();
+        const QImage screen = OnScreen(bar), whole = Grab(bar);
+        ASSERT_EQ(screen.size(), whole.size());
+        int differing = 0;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (screen.pixel(x, y) != whole.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << bar->Text().toStdString();
+    };
+    for (int tick = 0; tick < 3700; ++tick) {
+        Form1->Timer2->OnTimer(Form1->Timer2);
+        if (tick % 61 == 0 || tick % 600 >= 598) expectWhole();
+    }
+    for (const char* text : {"WWWW", "W", "Wj WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Wi",
+                             "AVAVAVAVAVAVAVAVAVAVAVAVAVAV", "AVAVAVAVAVAVAVAVAVAVAVAVAVAW", ""}) {
+        bar->SetText(QString::fromLatin1(text));
+        expectWhole();
+    }
+}
+
 TEST_F(FrameTest, DraggingTheBarMovesTheWindow) {
     StartProgram();
     Settle();

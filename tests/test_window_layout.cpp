@@ -262,10 +262,17 @@ TEST_F(LayoutTest, FontsColoursAndTexts) {
         SCOPED_TRACE(row.name);
         vcl::TLabel* label = LabelNamed(row.name);
         ASSERT_NE(label, nullptr);
+        // The layout's family, drawn by the face the machine has for it.
+        EXPECT_STREQ(label->LayoutFont().Name, row.face);
+        EXPECT_EQ(label->LayoutFont().Height, row.pixels);
+        EXPECT_TRUE(label->LayoutFont().Bold);
         const QFont font = label->font();
-        EXPECT_EQ(font.family().toStdString(), row.face);
         EXPECT_EQ(font.pixelSize(), row.pixels);
         EXPECT_TRUE(font.bold());
+        EXPECT_FALSE(font.italic());
+        EXPECT_FALSE(QFontInfo(font).italic());
+        EXPECT_EQ(QFontInfo(font).pixelSize(), row.pixels);
+        EXPECT_TRUE(QFontInfo(font).bold());
         EXPECT_TRUE(QFontInfo(font).family().startsWith(QString::fromLatin1(row.drawnBy)))
             << QFontInfo(font).family().toStdString();
         EXPECT_EQ(label->FontColor(), row.color) << label->FontColor().name().toStdString();
@@ -273,6 +280,8 @@ TEST_F(LayoutTest, FontsColoursAndTexts) {
             EXPECT_EQ(U(label->Caption()), row.text);
         }
         if (row.designSize.isValid()) {
+            // The size a person sees: the result labels are measured shown.
+            label->Show();
             EXPECT_NEAR(label->width(), row.designSize.width(), row.tolerance);
             EXPECT_NEAR(label->height(), row.designSize.height(), row.tolerance);
         }
@@ -286,9 +295,13 @@ TEST_F(LayoutTest, FontsColoursAndTexts) {
 
     EXPECT_EQ(U(Find<vcl::TSpeedButton>("SpeedButton3")->Caption()), "Выход ");
     const QFont button = Find<vcl::TSpeedButton>("SpeedButton3")->font();
-    EXPECT_EQ(button.family().toStdString(), "MS Sans Serif");
+    EXPECT_STREQ(Find<vcl::TSpeedButton>("SpeedButton3")->LayoutFont().Name, "MS Sans Serif");
+    EXPECT_EQ(QFontInfo(button).family(), "Liberation Sans")
+        << QFontInfo(button).family().toStdString();
     EXPECT_EQ(button.pixelSize(), 13);
     EXPECT_TRUE(button.bold());
+    EXPECT_EQ(QFontInfo(button).pixelSize(), 13);
+    EXPECT_TRUE(QFontInfo(button).bold());
     // The caption is drawn in pure red.
     const QImage drawn = Render(Find<vcl::TSpeedButton>("SpeedButton3"));
     int redPixels = 0;
