@@ -15,9 +15,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <qdrawutil.h>
 #include <string>
 #include <string_view>
-#include <qdrawutil.h>
 #include <vector>
 
 namespace vcl {

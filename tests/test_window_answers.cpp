@@ -7,8 +7,8 @@
 
 #include <QFile>
 #include <QImage>
-#include <QScreen>
 #include <QKeySequence>
+#include <QScreen>
 #include <QWindow>
 #include <optional>
 #include <ostream>
@@ -749,7 +749,10 @@ namespace {
 
 // The window as it is on the screen: what it last painted, piece by piece.
 QImage OnScreen() {
-    return Form1->screen()->grabWindow(Form1->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return Form1->screen()
+        ->grabWindow(Form1->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 // The window drawn whole, anew.
 QImage DrawnWhole() {
@@ -774,8 +777,9 @@ TEST_F(AnswerTest, AnsweringLooksAsDrawingTheWindowWhole) {
               "\r\n\r\n"
               "Й\r\n2\r\nЁ\r\nщ\r\n\r\n"
               "Ширина WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\r\n3\r\n" +
-              longLine + "\r\nfff\r\n\tТаб\r\n\r\n"
-                         "Конец\r\n2\r\nОк\r\n" +
+              longLine +
+              "\r\nfff\r\n\tТаб\r\n\r\n"
+              "Конец\r\n2\r\nОк\r\n" +
               longLine + "\r\n\r\n");
     StartProgram();
     ASSERT_TRUE(errors.empty()) << errors.front();

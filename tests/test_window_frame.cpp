@@ -209,8 +209,9 @@ TEST_F(FrameTest, TickingLooksAsDrawingTheBarWhole) {
         Form1->Timer2->OnTimer(Form1->Timer2);
         if (tick % 61 == 0 || tick % 600 >= 598) expectWhole();
     }
-    for (const char* text : {"WWWW", "W", "Wj WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Wi",
-                             "AVAVAVAVAVAVAVAVAVAVAVAVAVAV", "AVAVAVAVAVAVAVAVAVAVAVAVAVAW", ""}) {
+    for (const char* text :
+         {"WWWW", "W", "Wj WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Wi",
+          "AVAVAVAVAVAVAVAVAVAVAVAVAVAV", "AVAVAVAVAVAVAVAVAVAVAVAVAVAW", ""}) {
         bar->SetText(QString::fromLatin1(text));
         expectWhole();
     }
