@@ -11,9 +11,9 @@ source "$ROOT/scripts/common.sh"
 install_missing_packages VIKTORIKS_RUN_PACKAGES VIKTORIKS_PACKAGES
 
 jobs=$(nproc)
-# A real-window test waits for what a window manager does under load; one that
-# fails is run once more before the suite counts it as failed (ctest still
-# prints the first failure).
+# A test that fails is run once more before the suite counts it as failed: the
+# real-window tests wait for what a window manager does, which a loaded machine
+# can delay past a deadline. ctest still prints the first failure.
 retry=(--repeat until-pass:2)
 # Qt wants a private runtime folder; a test run makes its own when there is none.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
