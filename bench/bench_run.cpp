@@ -259,6 +259,25 @@ int main(int argc, char** argv) {
                     quantile(over, 0.5));
     }
     // Start-up on real windows.
+    // The program and the floor label, paired, in one mode of the host that
+    // prints "press" and "release" times: two rows of the table.
+    const auto pressAndRelease = [&](const std::vector<std::string>& mode, const char* pressRow,
+                                     const char* releaseRow) {
+        std::vector<double> pa, pb, ra, rb;
+        for (int i = 0; i < pairs; ++i) {
+            std::vector<std::string> quiz{host, "quiz"}, floor{host, "floor"};
+            quiz.insert(quiz.end(), mode.begin(), mode.end());
+            floor.insert(floor.end(), mode.begin(), mode.end());
+            const Result q = run(quiz, manyDir);
+            const Result f = run(floor, manyDir);
+            pa.push_back(value(q, "press"));
+            pb.push_back(value(f, "press"));
+            ra.push_back(value(q, "release"));
+            rb.push_back(value(f, "release"));
+        }
+        row(pressRow, "a Qt label swapping pixmaps", "ms", stats(pa, pb));
+        row(releaseRow, "a Qt label swapping pixmaps", "ms", stats(ra, rb));
+    };
     if (const std::string display = arg(argc, argv, "--display", ""); !display.empty()) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("DISPLAY", display.c_str(), 1);
@@ -271,40 +290,16 @@ int main(int argc, char** argv) {
             stats(a, b));
         const std::string probe = arg(argc, argv, "--probe", "");
         if (!probe.empty()) {
-            std::vector<double> pa, pb, ra, rb;
             const std::string presses = smoke ? "5" : "30";
-            for (int i = 0; i < pairs; ++i) {
-                const Result q = run({host, "quiz", "xprobe", presses, probe}, manyDir);
-                const Result f = run({host, "floor", "xprobe", presses, probe}, manyDir);
-                pa.push_back(value(q, "press"));
-                pb.push_back(value(f, "press"));
-                ra.push_back(value(q, "release"));
-                rb.push_back(value(f, "release"));
-            }
-            row("press -> pressed look on screen (XTest)", "a Qt label swapping pixmaps", "ms",
-                stats(pa, pb));
-            row("release that answers -> released look (XTest)", "a Qt label swapping pixmaps",
-                "ms", stats(ra, rb));
+            pressAndRelease({"xprobe", presses, probe}, "press -> pressed look on screen (XTest)",
+                            "release that answers -> released look (XTest)");
         }
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         unsetenv("DISPLAY");
     }
     // Answering: 99 short questions against a label swapping two pictures.
-    {
-        std::vector<double> pa, pb, ra, rb;
-        for (int i = 0; i < pairs; ++i) {
-            const Result q = run({host, "quiz", "answer", std::to_string(answers)}, manyDir);
-            const Result f = run({host, "floor", "answer", std::to_string(answers)}, manyDir);
-            pa.push_back(value(q, "press"));
-            pb.push_back(value(f, "press"));
-            ra.push_back(value(q, "release"));
-            rb.push_back(value(f, "release"));
-        }
-        row("press -> pressed look painted, offscreen", "a Qt label swapping pixmaps", "ms",
-            stats(pa, pb));
-        row("release that answers -> released look", "a Qt label swapping pixmaps", "ms",
-            stats(ra, rb));
-    }
+    pressAndRelease({"answer", std::to_string(answers)}, "press -> pressed look painted, offscreen",
+                    "release that answers -> released look");
     // Long texts: 99 questions of 64 KB lines against the demo.
     {
         std::vector<double> a, b, ra, rb, ma, mb;
