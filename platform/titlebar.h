@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QWidget>
 
 namespace vcl {
@@ -38,7 +39,7 @@ public:
     bool ShowsActive() const;
 
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -47,7 +48,20 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The clock ticking changes only the end of the caption: the bar then
+    // repaints and draws only from the blanks before the first changed
+    // character. `Tail` is where such a draw may start for the current text
+    // (-1: nowhere), `TailX` the head's advance before it.
+    void findTail(const QString& before);
     QString text_;
+    qsizetype tail_ = -1;
+    qreal tailX_ = 0;
+    // The advance of the last head measured, so that a tick measures nothing.
+    QString measuredHead_;
+    qreal measuredAdvance_ = 0;
+    // The active bar's gradient, drawn once for the bar's width: a piece of
+    // the bar repaints from it with exactly the pixels of the whole.
+    QImage activeFill_;
     bool dragging_ = false;
     QPoint grabOffset_; // pointer position relative to the window's corner
 };

@@ -209,11 +209,21 @@ TEST_F(FrameTest, TickingLooksAsDrawingTheBarWhole) {
         Form1->Timer2->OnTimer(Form1->Timer2);
         if (tick % 61 == 0 || tick % 600 >= 598) expectWhole();
     }
-    for (const char* text :
-         {"WWWW", "W", "Wj WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "Wi",
-          "AVAVAVAVAVAVAVAVAVAVAVAVAVAV", "AVAVAVAVAVAVAVAVAVAVAVAVAVAW", ""}) {
+    for (const char* text : {"WWWW", "W", "Wj WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+                             "Wi", "AVAVAVAVAVAVAVAVAVAVAVAVAVAV", "AVAVAVAVAVAVAVAVAVAVAVAVAVAW",
+                             "Wf   AV", "Wf   Tj,", "Wf    ", "Wf   ", "Wf    f", ""}) {
         bar->SetText(QString::fromLatin1(text));
         expectWhole();
+    }
+    // And on the inactive bar.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    Settle();
+    ASSERT_FALSE(bar->ShowsActive());
+    for (int tick = 0; tick < 62; ++tick) {
+        Form1->Timer2->OnTimer(Form1->Timer2);
+        if (tick % 30 == 0) expectWhole();
     }
 }
 
