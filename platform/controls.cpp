@@ -78,8 +78,17 @@ int TLabel::textFlags() const {
 void TLabel::SetCaption(const AnsiString& caption) {
     if (caption == caption_) return;
     caption_ = caption;
-    text_ = FromAnsi(caption_);
+    text_.clear();
+    textValid_ = false;
     textChanged();
+}
+
+const QString& TLabel::text() const {
+    if (!textValid_) {
+        text_ = FromAnsi(caption_);
+        textValid_ = true;
+    }
+    return text_;
 }
 
 void TLabel::SetFont(const TFont& font) {
@@ -150,7 +159,7 @@ void TLabel::adjustSize() {
         sizePending_ = true;
         return;
     }
-    const QSize size = fontMetrics().size(textFlags(), text_);
+    const QSize size = fontMetrics().size(textFlags(), text());
     resize(std::max(size.width(), 1), std::max(size.height(), fontMetrics().height()));
 }
 
@@ -187,11 +196,24 @@ QString laidOutText(const QString& text, qsizetype length, bool singleLine,
 // its right edge. Returns the whole length when nothing can be cut. The lines
 // are found as the painter finds them, on a growing head of the caption until
 // the head holds two more lines than the label shows.
-qsizetype visibleLength(const QString& text, const QFont& font, QSize size, bool wrap) {
+//
+// The caption is converted a head at a time; -1 when a head does not convert
+// to one character a byte.
+qsizetype visibleLength(const AnsiString& caption, const QFont& font, QSize size, bool wrap) {
     const QFontMetricsF metrics(font);
-    for (qsizetype head = 512;; head *= 2) {
-        const bool whole = head >= text.size();
-        if (whole) head = text.size();
+    const auto captionSize = static_cast<qsizetype>(caption.size());
+    // The first head: a quarter more than the characters of the lines needed, at the
+    // font's average width; a head too short is doubled.
+    const qreal lines = wrap ? size.height() / metrics.lineSpacing() + 4 : 1;
+    const qreal perLine =
+        (wrap ? size.width() : size.width() + 4 * metrics.height()) / metrics.averageCharWidth();
+    qsizetype head = std::max<qsizetype>(64, static_cast<qsizetype>(1.25 * lines * (perLine + 1)));
+    for (;; head *= 2) {
+        const bool whole = head >= captionSize;
+        if (whole) head = captionSize;
+        const QString text =
+            FromAnsi(std::string_view(caption).substr(0, static_cast<std::size_t>(head)));
+        if (text.size() != head) return -1;
         std::vector<qsizetype> from;
         const QString laidOut = laidOutText(text, head, !wrap, from);
         QTextLayout layout(laidOut, font);
@@ -201,6 +223,7 @@ qsizetype visibleLength(const QString& text, const QFont& font, QSize size, bool
         layout.setTextOption(option);
         layout.setCacheEnabled(true);
         qsizetype cut = -1;
+        bool settled = !wrap; // the lines up to the cut break as in the whole caption
         layout.beginLayout();
         if (wrap) {
             const qreal leading = metrics.leading();
@@ -214,10 +237,14 @@ qsizetype visibleLength(const QString& text, const QFont& font, QSize size, bool
                     height = std::ceil(height + leading);
                     height += line.ascent() + line.descent();
                     if (height >= size.height()) lastShown = n;
+                } else if (n == lastShown + 2) {
+                    // One line more is drawn below the last that reaches into
+                    // the label, so that no ink from beyond can be missing.
+                    cut = line.textStart();
                 } else if (n == lastShown + 3) {
                     // Line lastShown + 2 ended inside the head: the lines up to
                     // it break as they do in the whole caption.
-                    cut = line.textStart();
+                    settled = true;
                     break;
                 }
             }
@@ -230,9 +257,10 @@ qsizetype visibleLength(const QString& text, const QFont& font, QSize size, bool
             }
         }
         layout.endLayout();
+        if (!settled && !whole) cut = -1;
         if (cut >= 0 && static_cast<std::size_t>(cut) < from.size())
             return from[static_cast<std::size_t>(cut)];
-        if (whole) return text.size();
+        if (whole) return head;
     }
 }
 
@@ -242,9 +270,13 @@ QString TLabel::ShownText() const {
     if (!shownValid_ || shownSize_ != size() || shownFont_ != font()) {
         shownSize_ = size();
         shownFont_ = font();
-        shown_ = autoSize_ || text_.size() <= 256
-                     ? text_
-                     : text_.left(visibleLength(text_, font(), size(), wordWrap_));
+        const qsizetype length = autoSize_ || caption_.size() <= 256
+                                     ? -1
+                                     : visibleLength(caption_, font(), size(), wordWrap_);
+        shown_ =
+            length < 0
+                ? text()
+                : FromAnsi(std::string_view(caption_).substr(0, static_cast<std::size_t>(length)));
         shownValid_ = true;
     }
     return shown_;

@@ -87,8 +87,13 @@ private:
     void adjustSize();
     void textChanged();
     int textFlags() const;
+    // The whole caption in Unicode, converted once when first needed. A long
+    // caption of a label that does not size itself is never converted whole:
+    // only the head that can show is.
+    const QString& text() const;
     AnsiString caption_;
-    QString text_; // the caption in Unicode, converted once when it is set
+    mutable QString text_;
+    mutable bool textValid_ = true;
     // The head that is drawn, and the size and font it was found for.
     mutable QString shown_;
     mutable bool shownValid_ = false;

@@ -31,14 +31,16 @@ QString FromAnsi(std::string_view ansi) {
     static const DecodeTable table;
     QString out(static_cast<qsizetype>(ansi.size()), Qt::Uninitialized);
     char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    bool unmapped = false;
     for (const char c : ansi) {
         const char16_t unit = table.unit[static_cast<unsigned char>(c)];
-        if (unit == 0 && c != 0) {
-            // A byte without a character of its own: as the converter does it.
-            QStringDecoder decoder(CodePage);
-            return decoder.decode(QByteArrayView(ansi.data(), static_cast<qsizetype>(ansi.size())));
-        }
+        unmapped |= unit == 0 && c != 0;
         *to++ = unit;
+    }
+    if (unmapped) {
+        // A byte without a character of its own: as the converter does it.
+        QStringDecoder decoder(CodePage);
+        return decoder.decode(QByteArrayView(ansi.data(), static_cast<qsizetype>(ansi.size())));
     }
     return out;
 }
