@@ -145,11 +145,9 @@ QRect TLabel::textRect() const {
 }
 
 void TLabel::setVisible(bool visible) {
-    if (visible && sizePending_) {
-        sizePending_ = false;
-        adjustSize();
-    }
     TControl::setVisible(visible);
+    // Sized once it is no longer hidden, before it is painted.
+    if (visible && sizePending_) adjustSize();
 }
 
 void TLabel::adjustSize() {

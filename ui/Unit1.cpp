@@ -40,9 +40,12 @@ TLabel* answerLabel(QWidget* parent, const char* name, int top, const char* capt
     return label;
 }
 
+// A label that takes its size from its text; a hidden one is sized, and its
+// font looked up, when it is first shown.
 TLabel* autoLabel(QWidget* parent, const char* name, int left, int top, const TFont& font,
-                  const char* caption) {
+                  const char* caption, bool visible = true) {
     TLabel* label = make<TLabel>(parent, name);
+    if (!visible) label->Hide();
     label->move(left, top);
     label->SetFont(font);
     label->SetAutoSize(true);
@@ -104,14 +107,11 @@ TForm1::TForm1() {
     Bevel1->SetBounds(75, 147, 105, 50);
     Bevel1->Hide();
 
-    Label9 = autoLabel(this, "Label9", 98, 153, {"Arial Narrow", 35, true, red}, "90 %");
-    Label9->Hide();
-    Label10 =
-        autoLabel(this, "Label10", 194, 161, {"Bookman Old Style", 21, true, red}, "5 отлично");
-    Label10->Hide();
+    Label9 = autoLabel(this, "Label9", 98, 153, {"Arial Narrow", 35, true, red}, "90 %", false);
+    Label10 = autoLabel(this, "Label10", 194, 161, {"Bookman Old Style", 21, true, red},
+                        "5 отлично", false);
     Label8 = autoLabel(this, "Label8", 187, 84, {"Times New Roman", 21, true, QColor(0, 0, 0)},
-                       "ОЦЕНКА ЗА ТЕСТ");
-    Label8->Hide();
+                       "ОЦЕНКА ЗА ТЕСТ", false);
 
     Image6 = make<TImage>(this, "Image6");
     Image6->SetBounds(492, 6, 80, 120);
