@@ -139,9 +139,56 @@ QRect TLabel::textRect() const {
     const QFontMetrics metrics(font());
     // Ink may reach past a glyph's advance by its bearing.
     const int margin = std::max({0, -metrics.minLeftBearing(), -metrics.minRightBearing()}) + 2;
-    return textRect_ = metrics.boundingRect(rect(), textFlags(), shown)
-                           .adjusted(-margin, -margin, margin, margin) &
-                       rect();
+    const QRect drawn = laidOut() ? laidOutBounds_.toAlignedRect()
+                                  : metrics.boundingRect(rect(), textFlags(), shown);
+    return textRect_ = drawn.adjusted(-margin, -margin, margin, margin) & rect();
+}
+
+const QTextLayout* TLabel::laidOut() const {
+    const QString shown = ShownText();
+    if (laidOutValid_ && laidOutSize_ == size() && laidOutFont_ == font()) return laidOut_.get();
+    laidOutValid_ = true;
+    laidOutSize_ = size();
+    laidOutFont_ = font();
+    laidOut_.reset();
+    if (shown.isEmpty() || shown.contains(u'&') || shown.contains(u'\t')) return nullptr;
+    // As the painter lays out a left- and top-aligned text: carriage returns
+    // are blanks, line feeds break lines (blanks on a single line); lines sit
+    // on whole pixels, and none is laid out below the one that reaches the
+    // bottom edge.
+    const bool singleLine = (textFlags() & Qt::TextSingleLine) != 0;
+    QString text = shown;
+    for (QChar& c : text) {
+        if (c == u'\r' || (singleLine && c == u'\n'))
+            c = u' ';
+        else if (c == u'\n')
+            c = QChar::LineSeparator;
+    }
+    auto layout = std::make_unique<QTextLayout>(text, font());
+    QTextOption option;
+    option.setAlignment(Qt::AlignLeft);
+    option.setTextDirection(layoutDirection());
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    const QFontMetricsF metrics(font());
+    const qreal leading = metrics.leading();
+    const qreal lineWidth = singleLine ? 0x01000000 : std::max<qreal>(0, width());
+    qreal bottom = -leading, widest = 0;
+    layout->beginLayout();
+    for (;;) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(lineWidth);
+        bottom = std::ceil(bottom + leading);
+        line.setPosition(QPointF(0, bottom));
+        bottom += line.ascent() + line.descent();
+        widest = std::max(widest, line.naturalTextWidth());
+        if (bottom >= height()) break;
+    }
+    layout->endLayout();
+    laidOutBounds_ = QRectF(0, 0, widest, bottom);
+    laidOut_ = std::move(layout);
+    return laidOut_.get();
 }
 
 void TLabel::setVisible(bool visible) {
@@ -271,6 +318,7 @@ QString TLabel::ShownText() const {
         const qsizetype length = autoSize_ || caption_.size() <= 256
                                      ? -1
                                      : visibleLength(caption_, font(), size(), wordWrap_);
+        laidOutValid_ = false;
         shown_ =
             length < 0
                 ? text()
@@ -284,6 +332,13 @@ void TLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(color_);
+    if (const QTextLayout* layout = laidOut()) {
+        if (!QRectF(rect()).contains(laidOutBounds_))
+            painter.setClipRect(rect(), Qt::IntersectClip);
+        for (int i = 0; i < layout->lineCount(); ++i)
+            layout->lineAt(i).draw(&painter, QPointF(0, 0));
+        return;
+    }
     painter.drawText(rect(), textFlags(), ShownText());
 }
 

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -99,6 +100,16 @@ private:
     mutable bool shownValid_ = false;
     mutable QSize shownSize_;
     mutable QFont shownFont_;
+    // The shown text laid out as the painter lays it out, for painting it
+    // and for finding where it is drawn: once for each text, size and font.
+    // Null where the painter is left to lay the text out itself (mnemonics,
+    // tabs) or there is nothing to draw.
+    const QTextLayout* laidOut() const;
+    mutable std::unique_ptr<QTextLayout> laidOut_;
+    mutable QRectF laidOutBounds_;
+    mutable bool laidOutValid_ = false;
+    mutable QSize laidOutSize_;
+    mutable QFont laidOutFont_;
     // Where the text was drawn, for the size and font it was found for.
     QRect textRect() const;
     mutable QRect textRect_;

@@ -143,6 +143,63 @@ TEST(LongCaption, LooksExactlyLikeTheWholeCaption) {
         }
 }
 
+// A label draws its text from a layout it keeps; the pixels are the painter's.
+// Also after the caption, the size or the font changes.
+TEST(LabelText, LooksExactlyAsThePainterDrawsIt) {
+    // clang-format off
+    const Case cases[] = {
+        {"one word",                   "Белого",                                     true,  390, 40},
+        {"two lines",                  "Сколько дней в високосном году, если считать вместе?", true, 390, 40},
+        {"more lines than shown",      repeat("Слово и ещё ", 30),                   true,  390, 40},
+        {"ends of lines",              "первая\r\nвторая\nтретья\rчетвёртая",      true,  464, 57},
+        {"a word wider than the row",  repeat("Ш", 60) + " и",                      true,  390, 40},
+        {"blanks around",              "  слово  с  пробелами   ",                  true,  390, 40},
+        {"one line, cut at the edge",  repeat("Слово ", 60),                         false, 390, 40},
+        {"one line, line ends",        "первая\r\nвторая\nтретья",                 false, 390, 40},
+        {"a short box",                repeat("Слово и ещё ", 10),                   true,  390, 12},
+        {"blank",                      " ",                                          true,  390, 40},
+    };
+    // clang-format on
+    const TFont fonts[] = {{"MS Sans Serif", 16, true, QColor(0, 0x80, 0x80)},
+                           {"Arial", 16, true, QColor(0x80, 0, 0x80)},
+                           {"Times New Roman", 21, true, QColor(0, 0, 0)}};
+    auto expectAsPainted = [](TLabel& label, const TFont& font, const std::string& caption,
+                              bool wrap) {
+        WholeCaption reference;
+        reference.resize(label.size());
+        reference.setFont(font.ToQt());
+        reference.color = font.Color;
+        reference.text = FromAnsi(Ansi(caption));
+        reference.flags =
+            static_cast<int>(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic |
+                             Qt::TextExpandTabs | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine));
+        EXPECT_TRUE(shot(label) == shot(reference)) << "the label's pixels differ";
+    };
+    for (const Case& c : cases)
+        for (const TFont& font : fonts) {
+            SCOPED_TRACE(std::string(c.name) + ", " + font.Name);
+            TLabel label(nullptr);
+            label.resize(c.width, c.height);
+            label.SetWordWrap(c.wrap);
+            label.SetFont(font);
+            label.SetCaption(Ansi("Ответ"));
+            shot(label);
+            label.SetCaption(Ansi(c.caption));
+            expectAsPainted(label, font, c.caption, c.wrap);
+            label.resize(c.width / 2, c.height * 2);
+            expectAsPainted(label, font, c.caption, c.wrap);
+        }
+    TLabel label(nullptr);
+    label.resize(390, 40);
+    label.SetWordWrap(true);
+    label.SetFont(fonts[0]);
+    const std::string caption = "Сколько дней в високосном году, если считать вместе?";
+    label.SetCaption(Ansi(caption));
+    shot(label);
+    label.SetFont(fonts[2]);
+    expectAsPainted(label, fonts[2], caption, true);
+}
+
 TEST(LongCaption, FollowsTheLabelsSizeAndFont) {
     const std::string words = repeat("Слово длинное и короче ", 3000);
     TLabel label(nullptr);
