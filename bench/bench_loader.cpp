@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,35 @@ void BM_ManyLongLines(benchmark::State& state) {
     run(state, manyLongLines(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_ManyLongLines)->RangeMultiplier(2)->Range(256, 8 << 10);
+
+// The bank of the runner's start with long texts (bench_run.cpp): 99
+// questions of four answers, every text 64 KiB of Cyrillic words, 32 MB in all.
+std::string wordBank() {
+    std::mt19937 random(2);
+    const auto text = [&random] {
+        std::string line;
+        while (line.size() < std::size_t{64} * 1024) {
+            for (std::size_t n = 2 + random() % 8; n > 0; --n)
+                line += static_cast<char>(0xE0 + random() % 32);
+            line += ' ';
+        }
+        line.resize(std::size_t{64} * 1024);
+        return line;
+    };
+    std::string s = "99\r\n";
+    for (int i = 0; i < 99; ++i) {
+        s += text() + "\r\n4\r\n";
+        for (int k = 0; k < 4; ++k)
+            s += text() + "\r\n";
+        s += "\r\n";
+    }
+    return s;
+}
+
+void BM_WordBank(benchmark::State& state) {
+    run(state, wordBank());
+}
+BENCHMARK(BM_WordBank)->Unit(benchmark::kMillisecond);
 
 // Up to the longest line the reader takes.
 void BM_OneLongLine(benchmark::State& state) {
