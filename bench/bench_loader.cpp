@@ -4,7 +4,11 @@
 // should at most double the time. After the usual table, the program prints
 // for each case the time per byte of every size as a ratio to the smallest
 // size of the same case (the floor, measured in the same run), and the ratio
-// of each size's time to the time of half that size.
+// of each size's time to the time of half that size. One more case reads the
+// 32 MB bank of the runner's start with long texts. Every run but the first
+// reads into memory the run before freed: a process's first read also pays
+// the system for the fresh pages of its texts, which bench_run's start rows
+// include.
 
 #include "quiz/bank.h"
 

@@ -57,11 +57,24 @@ void lockForReading(int fd) {
 // Texts from this length on have their pages made present before the copy.
 constexpr std::size_t PrefaultLength = std::size_t{16} * 1024;
 
+#ifdef MADV_POPULATE_WRITE
+// True when the page at `at` is in memory. Memory that the allocator takes
+// again after a free usually is, while fresh memory comes at the end of the
+// pages an allocation takes: the last page of a text tells the two apart.
+bool pagePresent(char* at) {
+    unsigned char present = 0;
+    return ::mincore(at, PageSize, &present) == 0 && (present & 1) != 0;
+}
+#endif
+
 // The text becomes the n bytes at p, copied once into memory of exactly that
-// size. The pages of a long text are made present with one call first: the
-// copy would otherwise fault them in one by one, which costs more than the
-// copy itself when a bank of long texts is read into fresh memory.
-void storeText(std::string& text, const char* p, std::size_t n) {
+// size. The pages of a long text in fresh memory are made present with one
+// call first: the copy would otherwise fault them in one by one, which costs
+// more than the copy itself when a bank of long texts is read. Pages already
+// present are left alone, as going over them again costs more than the look.
+// Once a text found fresh memory, *fresh is set and the later texts of the
+// reading are taken to find fresh memory too, without the look.
+void storeText(std::string& text, const char* p, std::size_t n, bool* fresh) {
     text.reserve(n);
 #ifdef MADV_POPULATE_WRITE
     if (n >= PrefaultLength) {
@@ -70,9 +83,14 @@ void storeText(std::string& text, const char* p, std::size_t n) {
         char* const data = text.data();
         const std::size_t skip =
             (PageSize - reinterpret_cast<std::uintptr_t>(data) % PageSize) % PageSize;
-        const std::size_t pages = (n - skip) / PageSize * PageSize;
-        if (pages) ::madvise(data + skip, pages, MADV_POPULATE_WRITE);
+        const std::size_t size = (n - skip) / PageSize * PageSize;
+        if (size && (*fresh || !pagePresent(data + skip + size - PageSize))) {
+            *fresh = true;
+            ::madvise(data + skip, size, MADV_POPULATE_WRITE);
+        }
     }
+#else
+    (void)fresh;
 #endif
     text.assign(p, n);
 }
@@ -102,6 +120,7 @@ void TextFile::Reset() {
     line_ = 1;
     lastLine_ = 0;
     column_ = 0;
+    freshTexts_ = false;
 
     ReadFile file = OpenForReading(ResolveFileName(name_));
     if (!file.IsOpen())
@@ -114,7 +133,8 @@ void TextFile::Close() {
     requireOpen();
     ::close(fd_);
     fd_ = -1;
-    buffer_.reset();
+    // The buffer stays for the next Reset, whose reads then find its pages
+    // present; it goes with the file variable.
     pos_ = 0;
     end_ = 0;
     eof_ = false;
@@ -189,7 +209,7 @@ void TextFile::takeLine(std::string* text) {
         // no more memory than the bound.
         if (column_ + len > MaxLineLength) refuseLongLine();
         if (cr) {
-            if (text) storeText(*text, begin, len);
+            if (text) storeText(*text, begin, len, &freshTexts_);
             pos_ += len + 1;
             ++line_;
             column_ = 0;
@@ -206,7 +226,7 @@ void TextFile::takeLine(std::string* text) {
         if (!fill()) {
             // The last line, without a line end.
             const std::size_t rest = end_ - pos_;
-            if (text && rest) storeText(*text, buffer_.get() + pos_, rest);
+            if (text && rest) storeText(*text, buffer_.get() + pos_, rest, &freshTexts_);
             column_ += rest;
             pos_ = end_;
             return;

@@ -113,7 +113,8 @@ private:
     std::size_t end_ = 0;
     long line_ = 1;
     long lastLine_ = 0;
-    std::size_t column_ = 0; // bytes of the current line read so far
+    std::size_t column_ = 0;  // bytes of the current line read so far
+    bool freshTexts_ = false; // a long text of this reading went to fresh memory
     BlockTap tap_;
 };
 
