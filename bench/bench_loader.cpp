@@ -4,7 +4,11 @@
 // should at most double the time. After the usual table, the program prints
 // for each case the time per byte of every size as a ratio to the smallest
 // size of the same case (the floor, measured in the same run), and the ratio
-// of each size's time to the time of half that size.
+// of each size's time to the time of half that size. One more case reads the
+// 32 MB bank of the runner's start with long texts. Every run but the first
+// reads into memory the run before freed: a process's first read also pays
+// the system for the fresh pages of its texts, which bench_run's start rows
+// include.
 
 #include "quiz/bank.h"
 
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +78,35 @@ void BM_ManyLongLines(benchmark::State& state) {
     run(state, manyLongLines(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_ManyLongLines)->RangeMultiplier(2)->Range(256, 8 << 10);
+
+// The bank of the runner's start with long texts (bench_run.cpp): 99
+// questions of four answers, every text 64 KiB of Cyrillic words, 32 MB in all.
+std::string wordBank() {
+    std::mt19937 random(2);
+    const auto text = [&random] {
+        std::string line;
+        while (line.size() < std::size_t{64} * 1024) {
+            for (std::size_t n = 2 + random() % 8; n > 0; --n)
+                line += static_cast<char>(0xE0 + random() % 32);
+            line += ' ';
+        }
+        line.resize(std::size_t{64} * 1024);
+        return line;
+    };
+    std::string s = "99\r\n";
+    for (int i = 0; i < 99; ++i) {
+        s += text() + "\r\n4\r\n";
+        for (int k = 0; k < 4; ++k)
+            s += text() + "\r\n";
+        s += "\r\n";
+    }
+    return s;
+}
+
+void BM_WordBank(benchmark::State& state) {
+    run(state, wordBank());
+}
+BENCHMARK(BM_WordBank)->Unit(benchmark::kMillisecond);
 
 // Up to the longest line the reader takes.
 void BM_OneLongLine(benchmark::State& state) {

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -87,10 +88,16 @@ public:
     void SetBlockTap(BlockTap tap) { tap_ = std::move(tap); }
 
 private:
-    bool fill(); // reads the next block; false at the end of the file
-    int peek();  // next byte or -1 at the end of the file
+    struct FreeBuffer {
+        void operator()(char* p) const;
+    };
+
+    // Reads the next block after the bytes not yet taken, which stay; false
+    // when nothing more comes (the end of the file or a byte 26).
+    bool fill();
+    int peek(); // next byte or -1 at the end of the file
     void requireOpen() const;
-    // Consumes the rest of the line and its line end, appending the text to
+    // Consumes the rest of the line and its line end, storing the text in
     // *text unless it is null.
     void takeLine(std::string* text);
     [[noreturn]] void refuseLongLine() const;
@@ -98,11 +105,16 @@ private:
     std::string name_;
     int fd_ = -1;
     bool eof_ = false; // physical end or byte 26 reached
-    std::string buffer_;
+    // The bytes read from the file and not yet taken are buffer_[pos_, end_).
+    // An index of the buffer and the file offset of the byte it holds are the
+    // same modulo the page size.
+    std::unique_ptr<char[], FreeBuffer> buffer_;
     std::size_t pos_ = 0;
+    std::size_t end_ = 0;
     long line_ = 1;
     long lastLine_ = 0;
-    std::size_t column_ = 0; // bytes of the current line read so far
+    std::size_t column_ = 0;  // bytes of the current line read so far
+    bool freshTexts_ = false; // a long text of this reading went to fresh memory
     BlockTap tap_;
 };
 

@@ -329,6 +329,77 @@ TEST(ReadingRules, LongLinesAcrossBlocksAreReadWhole) {
     EXPECT_EQ(f.LineNumber(), 4);
 }
 
+namespace {
+
+// A text of n bytes that differs at every position from the same text moved
+// by a few bytes, so that a piece of a line put in the wrong place shows.
+std::string patterned(std::size_t n, int seed) {
+    std::string s(n, ' ');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>('a' + (i * 7 + i / 26 + static_cast<std::size_t>(seed)) % 26);
+    return s;
+}
+
+struct Piece {
+    std::size_t length; // of the line's text
+    std::string end;    // what follows it
+};
+
+struct BlockCase {
+    const char* name;
+    std::vector<Piece> pieces;
+    long lastLine; // LineNumber once every text is read
+};
+
+} // namespace
+
+TEST(ReadingRules, LinesAcrossBlockEndsAreReadWhole) {
+    // A read block of any power of two from 4 KiB to 1 MiB ends at the file
+    // offsets 1 MiB and 2 MiB.
+    const std::size_t Mi = std::size_t{1} << 20, Max = vcl::MaxLineLength;
+    // clang-format off
+    const BlockCase cases[] = {
+        {"CR LF split over a block end",           {{Mi - 1, "\r\n"}, {10, "\r\n"}},             3},
+        {"CR ends a block, no LF after it",        {{Mi - 1, "\r"}, {10, "\r"}},                 3},
+        {"CR opens a block",                       {{Mi, "\r\n"}, {10, ""}},                      2},
+        {"line of the bound begun inside a block", {{5, "\r\n"}, {Max, "\r\n"}, {3, ""}},        3},
+        {"line of the bound, CR LF split",         {{1, "\r\n"}, {Max - 4, "\r\n"}, {2, "\r\n"}}, 4},
+        {"line of the bound after a long one",     {{Mi - 7, "\r\n"}, {Max, "\r"}, {Mi / 2, "\r\n"}}, 4},
+        {"byte 26 in a later block than the line", {{600000, "\r\n"}, {600000, "\x1a" "after\r\n"}}, 2},
+        {"byte 26 right after a block end",        {{Mi - 2, "\r\n\x1a" "after"}},              2},
+    };
+    // clang-format on
+    std::vector<Piece> many;
+    many.reserve(40);
+    for (int i = 0; i < 40; ++i)
+        many.push_back({70001 + static_cast<std::size_t>(i) * 997, i % 3 ? "\r\n" : "\r"});
+    std::vector<BlockCase> all(std::begin(cases), std::end(cases));
+    all.push_back({"many lines over many block ends", many, 41});
+
+    TempDir dir;
+    for (const BlockCase& c : all) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        std::vector<std::string> texts;
+        for (const Piece& p : c.pieces) {
+            texts.push_back(patterned(p.length, static_cast<int>(texts.size())));
+            bytes += texts.back() + p.end;
+        }
+        TextFile f;
+        f.Assign(dir.Write("blocks.txt", bytes));
+        f.Reset();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            const std::string line = f.ReadLine();
+            EXPECT_EQ(line.size(), texts[i].size());
+            EXPECT_TRUE(line == texts[i]);
+        }
+        EXPECT_TRUE(f.AtEnd());
+        EXPECT_EQ(f.LineNumber(), c.lastLine);
+        f.Close();
+    }
+}
+
 TEST(ReadingRules, ResetStartsAgainAndCloseNeedsAnOpenFile) {
     TempDir dir;
     TextFile f;
