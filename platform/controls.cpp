@@ -370,13 +370,19 @@ void TImage::SetPicture(const QImage& picture) {
     update();
 }
 
-void TImage::paintEvent(QPaintEvent*) {
+void TImage::paintEvent(QPaintEvent* event) {
     if (picture_.isNull()) return;
     QPainter painter(this);
     if (stretch_) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(rect(), picture_);
-    } else {
+        return;
+    }
+    // One rectangle of the repainted area at a time: under a plain rectangle a
+    // picture in the screen's layout is copied as it stands, where an area of
+    // several rectangles takes the painter's general path (and its threads).
+    for (const QRect& r : event->region()) {
+        painter.setClipRect(r);
         painter.drawImage(0, 0, picture_);
     }
 }

@@ -133,12 +133,14 @@ QImage decode(SetSource setSource, const bool* readFailed, const std::string& na
         // Refused before anything the size of the picture is allocated.
         if (std::uint64_t{cinfo.image_width} * cinfo.image_height > MaxJpegPixels)
             ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
-        cinfo.out_color_space = JCS_RGB;
+        // Decoded straight into the screen's 32-bit layout (0xffRRGGBB), so that
+        // painting a picture is a plain copy.
+        cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
         cinfo.scale_num = 1;
         cinfo.scale_denom = 1;
         jpeg_start_decompress(&cinfo);
         image = new QImage(static_cast<int>(cinfo.output_width),
-                           static_cast<int>(cinfo.output_height), QImage::Format_RGB888);
+                           static_cast<int>(cinfo.output_height), QImage::Format_RGB32);
         if (image->isNull()) ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
         while (cinfo.output_scanline < cinfo.output_height) {
             JSAMPROW row = image->scanLine(static_cast<int>(cinfo.output_scanline));
