@@ -5,7 +5,10 @@
 // for each case the time per byte of every size as a ratio to the smallest
 // size of the same case (the floor, measured in the same run), and the ratio
 // of each size's time to the time of half that size. One more case reads the
-// 32 MB bank of the runner's start with long texts. Every run but the first
+// 32 MB bank of the runner's start with long texts. The single long line has a
+// floor of its own: the same file read in 256 KiB blocks and appended to one
+// string by plain system calls, for the growth the machine itself shows when
+// the text outgrows its caches. Every run but the first
 // reads into memory the run before freed: a process's first read also pays
 // the system for the fresh pages of its texts, which bench_run's start rows
 // include.
@@ -15,11 +18,13 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -114,6 +119,27 @@ void BM_OneLongLine(benchmark::State& state) {
 }
 BENCHMARK(BM_OneLongLine)->RangeMultiplier(2)->Range(32 << 10, vcl::MaxLineLength);
 
+// The floor of the single long line.
+void BM_PlainRead(benchmark::State& state) {
+    const BankFile file(oneLongLine(static_cast<std::size_t>(state.range(0))));
+    std::vector<char> block(std::size_t{256} << 10);
+    for (auto _ : state) {
+        std::string text;
+        const int fd = ::open(file.path.c_str(), O_RDONLY);
+        if (fd < 0) {
+            state.SkipWithError("cannot open the bank");
+            break;
+        }
+        for (ssize_t got = 0; (got = ::read(fd, block.data(), block.size())) > 0;)
+            text.append(block.data(), static_cast<std::size_t>(got));
+        ::close(fd);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.bytes));
+    state.counters["file_bytes"] = static_cast<double>(file.bytes);
+}
+BENCHMARK(BM_PlainRead)->RangeMultiplier(2)->Range(32 << 10, vcl::MaxLineLength);
+
 // Collects the median time of every size (or the single run's time) per case.
 class Ratios : public benchmark::ConsoleReporter {
 public:
@@ -146,6 +172,22 @@ public:
                 std::printf("\n");
                 previous = point.time;
             }
+        }
+        const auto loader = cases_.find("BM_OneLongLine");
+        const auto plain = cases_.find("BM_PlainRead");
+        if (loader == cases_.end() || plain == cases_.end()) return;
+        std::printf("\nBM_OneLongLine against BM_PlainRead: the loader's time against half the "
+                    "file, divided by the floor's\n");
+        double previous = 0, previousFloor = 0;
+        for (const auto& [bytes, point] : loader->second) {
+            const auto floor = plain->second.find(bytes);
+            if (floor == plain->second.end()) continue;
+            if (previous > 0)
+                std::printf("  %10ld bytes  %5.2f x half, floor %5.2f x half: %5.2f\n", bytes,
+                            point.time / previous, floor->second.time / previousFloor,
+                            (point.time / previous) / (floor->second.time / previousFloor));
+            previous = point.time;
+            previousFloor = floor->second.time;
         }
     }
 
