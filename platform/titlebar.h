@@ -50,8 +50,8 @@ protected:
 private:
     // The clock ticking changes only the end of the caption: the bar then
     // repaints and draws only from the blanks before the first changed
-    // character. `Tail` is where such a draw may start for the current text
-    // (-1: nowhere), `TailX` the head's advance before it.
+    // character. tail_ is where such a draw may start for the current text
+    // (-1: nowhere), tailX_ the head's advance before it.
     void findTail(const QString& before);
     QString text_;
     qsizetype tail_ = -1;

@@ -94,6 +94,20 @@ QImage shot(QWidget& widget) {
     return image;
 }
 
+// The pixels of the caption in UTF-8 drawn whole by the painter, as a label of
+// that size, font and wrapping draws text.
+QImage painted(QSize size, const TFont& font, const std::string& caption, bool wrap) {
+    WholeCaption reference;
+    reference.resize(size);
+    reference.setFont(font.ToQt());
+    reference.color = font.Color;
+    reference.text = FromAnsi(Ansi(caption));
+    reference.flags =
+        static_cast<int>(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextExpandTabs |
+                         (wrap ? Qt::TextWordWrap : Qt::TextSingleLine));
+    return shot(reference);
+}
+
 TEST(LongCaption, LooksExactlyLikeTheWholeCaption) {
     const std::string words = repeat("Слово длинное и короче ", 3000);
     const std::string word = repeat("Ш", 3000);
@@ -130,15 +144,8 @@ TEST(LongCaption, LooksExactlyLikeTheWholeCaption) {
             EXPECT_LT(label.ShownText().size(), whole.size() / 4) << "the caption is not cut";
             EXPECT_TRUE(whole.startsWith(label.ShownText()));
 
-            WholeCaption reference;
-            reference.resize(c.width, c.height);
-            reference.setFont(font.ToQt());
-            reference.color = font.Color;
-            reference.text = whole;
-            reference.flags = static_cast<int>(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic |
-                                               Qt::TextExpandTabs |
-                                               (c.wrap ? Qt::TextWordWrap : Qt::TextSingleLine));
-            const QImage expected = shot(reference), drawn = shot(label);
+            const QImage expected = painted(label.size(), font, c.caption, c.wrap),
+                         drawn = shot(label);
             EXPECT_TRUE(drawn == expected) << "the label's pixels differ from the whole caption's";
         }
 }
@@ -165,15 +172,8 @@ TEST(LabelText, LooksExactlyAsThePainterDrawsIt) {
                            {"Times New Roman", 21, true, QColor(0, 0, 0)}};
     auto expectAsPainted = [](TLabel& label, const TFont& font, const std::string& caption,
                               bool wrap) {
-        WholeCaption reference;
-        reference.resize(label.size());
-        reference.setFont(font.ToQt());
-        reference.color = font.Color;
-        reference.text = FromAnsi(Ansi(caption));
-        reference.flags =
-            static_cast<int>(Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic |
-                             Qt::TextExpandTabs | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine));
-        EXPECT_TRUE(shot(label) == shot(reference)) << "the label's pixels differ";
+        EXPECT_TRUE(shot(label) == painted(label.size(), font, caption, wrap))
+            << "the label's pixels differ";
     };
     for (const Case& c : cases)
         for (const TFont& font : fonts) {
