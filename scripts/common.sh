@@ -43,8 +43,11 @@ install_missing_packages() {
     command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; return 1; }
     sudo=(sudo)
   fi
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # Another apt or dpkg run (an unattended upgrade, a second build) holds the
+  # lock for a while: wait for it instead of failing.
+  local wait=(-o DPkg::Lock::Timeout=900)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # build_tree DIR [cmake options...]: configures DIR when it is new or the
