@@ -1,6 +1,7 @@
 // Viktoriks: a classroom quiz. Reads "Tests.dat" and the pictures from the
 // current folder; leaving needs the teacher's exit password.
 #include "platform/application.h"
+#include "platform/display.h"
 #include "platform/secret.h"
 #include "platform/signals.h"
 #include "platform/text.h"
@@ -25,7 +26,11 @@ int main(int argc, char** argv) {
                   "  --help     показать эту справку");
         return 0;
     }
-    vcl::TApplication application(argc, argv);
+    // The quiz's display is its own: no platform, plugin, scale or font the
+    // pupil's environment or command line names.
+    if (!vcl::TakeQuizDisplay()) return 1;
+    int qtArgc = 1;
+    vcl::TApplication application(qtArgc, argv);
     vcl::Application->Initialize();
     vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
     vcl::Application->SetIcon(vcl::PngIcon(":/assets/Icon.png"));
@@ -46,5 +51,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!ExitPassword.Problem().empty()) vcl::Application->ShowErrorText(ExitPassword.Problem());
+    if (const vcl::AnsiString warning = vcl::SessionWarning(); !warning.empty())
+        vcl::Application->ShowErrorText(warning);
     return vcl::Application->Run();
 }

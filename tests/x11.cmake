@@ -39,6 +39,7 @@ add_x11_test(x11_logoff logoff.sh ${program} ${demo} $<TARGET_FILE:viktoriks-tes
 add_x11_test(x11_errorbox errorbox.sh ${program} ${demo})
 add_x11_test(x11_lock lock.sh ${program} ${demo})
 add_x11_test(x11_lock_damaged_setting lock.sh ${program} ${demo} damaged)
+add_x11_test(x11_env env.sh ${program} ${demo})
 
 # The quiz under each window manager of school desktops: one script, one row a manager.
 foreach(wm metacity marco xfwm4 openbox icewm fluxbox)
