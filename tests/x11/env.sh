@@ -51,7 +51,7 @@ texts_as_before() {
 step "as the quiz appears in a clean environment"
 start_program
 geometry "$MAIN"
-[ "$GW" -eq 580 ] && [ "$GH" -eq 372 ] || fail "client size ${GW}x$GH in a clean environment"
+if [ "$GW" -ne 580 ] || [ "$GH" -ne 372 ]; then fail "client size ${GW}x$GH in a clean environment"; fi
 # The question is on the window once the activation has painted it.
 question_shown() { shot "$MAIN" "$TMP/before.png" && covers_background "$TMP/before.png" "${QUESTION[@]}" 500; }
 wait_for 10 question_shown || fail "no question on the window"
@@ -78,13 +78,13 @@ rows=(
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r name variables resources <<<"$row"
-    step "$name: $variables${resources:+, X resources '$resources'}"
+    step "$name: $variables${resources:+, X resources \"$resources\"}"
     PROGRAM=$real_program
     [ "$name" = "Qt's command-line options" ] && PROGRAM="$TMP/with-options"
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$resources"
     start_program "$variables"
     geometry "$MAIN"
-    [ "$GW" -eq 580 ] && [ "$GH" -eq 372 ] || problem "$name: client size ${GW}x$GH, expected 580x372"
+    if [ "$GW" -ne 580 ] || [ "$GH" -ne 372 ]; then problem "$name: client size ${GW}x$GH, expected 580x372"; fi
     if ! wait_for 10 texts_as_before; then
         keep_shot "$TMP/now.png" "env-$(tr -c 'a-z0-9\n' - <<<"$name")-differs.png"
         problem "$name: the question or «Выход» is drawn otherwise than in a clean environment"
@@ -105,10 +105,11 @@ no_display() {
     wait_for 10 process_gone "$pid" || { kill -KILL "$pid"; problem "$name: the program still runs"; }
     wait "$pid" || status=$?
     [ "$status" -eq 1 ] || problem "$name: exit status $status, expected 1: $(cat "$TMP/nodisplay.log")"
-    grep -q 'Викторине нужен дисплей X' "$TMP/nodisplay.log" &&
-        grep -q 'The quiz needs an X display' "$TMP/nodisplay.log" &&
-        grep -q 'Xwayland' "$TMP/nodisplay.log" ||
+    if ! grep -q 'Викторине нужен дисплей X' "$TMP/nodisplay.log" ||
+        ! grep -q 'The quiz needs an X display' "$TMP/nodisplay.log" ||
+        ! grep -q 'Xwayland' "$TMP/nodisplay.log"; then
         problem "$name: the message does not say that an X display is needed: $(cat "$TMP/nodisplay.log")"
+    fi
 }
 no_display "DISPLAY unset"
 no_display "DISPLAY unset, a Wayland session" WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland QT_QPA_PLATFORM=wayland
