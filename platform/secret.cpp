@@ -11,10 +11,12 @@
 #include <sodium.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@
 namespace vcl {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Argon2id hash string of the shipped password.
 constexpr const char* kDefaultHash = "$argon2id$v=19$m=65536,t=2,p=1$kbK+8WbQhM0N96b3CiOl/A$"
@@ -41,9 +45,14 @@ void EnsureSodium() {
                              "проверить нельзя"));
 }
 
-// A file name as the program's texts show it: quoted, in Windows-1251.
+// A file name as the program's texts show it, in Windows-1251.
+std::string PathText(const std::string& path) {
+    return ToAnsi(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+// The same, quoted.
 std::string Quoted(const std::string& path) {
-    return Ansi("«") + ToAnsi(QFile::decodeName(QByteArray::fromStdString(path))) + Ansi("»");
+    return Ansi("«") + PathText(path) + Ansi("»");
 }
 
 std::string ErrnoReason(int err) {
@@ -95,14 +104,90 @@ struct ReadResult {
     std::string bytes;
     int err = 0;
     bool regular = true;
+    std::string placeFault; // see AdministratorOnlyFault
 };
+
+// --- POSIX: who may write the setting ------------------------------------------------
+
+// Only the administrator's setting counts: the file, its folder and the folders
+// above it must belong to root, and nobody else may write the file or its
+// folder (as sshd's StrictModes checks). A folder further up that others may
+// write is allowed with the sticky bit (as /tmp), which keeps them from
+// renaming or removing what belongs to root. Otherwise whoever may write
+// there could have put a password of their own in place of the teacher's.
+
+std::string OwnerName(uid_t uid) {
+    const passwd* user = ::getpwuid(uid);
+    return user ? std::string(user->pw_name) : std::to_string(uid);
+}
+
+std::string Mode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// What is wrong with one place (the file, or a folder on its path): empty
+// when only root may change it. The place is named as `subject` (nominative)
+// and `object` (accusative).
+struct PlaceName {
+    const char* subject;
+    const char* object;
+};
+
+std::string PlaceFault(const PlaceName& name, const std::string& place, const struct stat& st,
+                       bool mayBeSticky) {
+    const std::string fix = S_ISDIR(st.st_mode) ? "755" : "644";
+    const std::string shown = PathText(place);
+    if (st.st_uid != 0)
+        return Ansi(name.subject) + " " + Quoted(place) + Ansi(" принадлежит пользователю «") +
+               ToAnsi(QString::fromLocal8Bit(OwnerName(st.st_uid))) +
+               Ansi("», а не администратору (root). Исправьте: sudo chown root:root ") + shown +
+               Ansi(" и sudo chmod ") + fix + " " + shown;
+    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (othersWrite && !(mayBeSticky && (st.st_mode & S_ISVTX)))
+        return Ansi("Изменить ") + Ansi(name.object) + " " + Quoted(place) +
+               Ansi(" может не только администратор (права ") + Mode(st.st_mode) +
+               Ansi("). Исправьте: sudo chmod ") + fix + " " + shown;
+    return std::string();
+}
+
+// Checks the open settings file fd, found at path, and the folders it lies in.
+std::string AdministratorOnlyFault(const std::string& path, int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return ErrnoReason(errno);
+    std::string fault = PlaceFault({"Файл пароля выхода", "файл пароля выхода"}, path, st, false);
+    if (!fault.empty()) return fault;
+    // The folders as they really are, symbolic links followed.
+    std::error_code error;
+    fs::path folder = fs::canonical(fs::absolute(path, error), error).parent_path();
+    if (error) return Ansi("Не удалось проверить папку файла пароля выхода ") + Quoted(path);
+    for (bool first = true;; first = false) {
+        if (::stat(folder.c_str(), &st) != 0)
+            return Ansi("Не удалось проверить папку ") + Quoted(folder.string()) + ": " +
+                   ErrnoReason(errno);
+        fault =
+            PlaceFault(first ? PlaceName{"Папка файла пароля выхода", "папку файла пароля выхода"}
+                             : PlaceName{"Папка", "папку"},
+                       folder.string(), st, !first);
+        if (!fault.empty()) return fault;
+        if (folder == folder.root_path() || !folder.has_parent_path()) break;
+        folder = folder.parent_path();
+    }
+    return std::string();
+}
+
+// --- end of the POSIX part -----------------------------------------------------------
 
 ReadResult ReadSmallFile(const std::string& path, std::size_t limit) {
     ReadResult result;
     ReadFile file = OpenForReading(path);
     result.regular = file.IsRegular();
     result.err = file.Error();
-    if (file.IsOpen()) result.err = file.ReadAll(result.bytes, limit);
+    if (file.IsOpen()) {
+        result.placeFault = AdministratorOnlyFault(path, file.Fd());
+        if (result.placeFault.empty()) result.err = file.ReadAll(result.bytes, limit);
+    }
     return result;
 }
 
@@ -254,6 +339,9 @@ PasswordSetting PasswordSetting::Load(const std::string& path) {
         return PasswordSetting(kDefaultHash, Ansi("Не удалось прочитать файл пароля выхода ") +
                                                  Quoted(path) + ": " + reason + tail);
     }
+
+    // Not the administrator's file: whatever it holds may be a pupil's.
+    if (!file.placeFault.empty()) return PasswordSetting(kDefaultHash, file.placeFault + tail);
 
     std::string_view line = file.bytes;
     std::string fault;
