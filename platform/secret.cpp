@@ -104,8 +104,16 @@ struct ReadResult {
     std::string bytes;
     int err = 0;
     bool regular = true;
-    std::string placeFault; // see AdministratorOnlyFault
 };
+
+ReadResult ReadSmallFile(const std::string& path, std::size_t limit) {
+    ReadResult result;
+    ReadFile file = OpenForReading(path);
+    result.regular = file.IsRegular();
+    result.err = file.Error();
+    if (file.IsOpen()) result.err = file.ReadAll(result.bytes, limit);
+    return result;
+}
 
 // --- POSIX: who may write the setting ------------------------------------------------
 
@@ -127,69 +135,63 @@ std::string Mode(mode_t mode) {
     return text;
 }
 
-// What is wrong with one place (the file, or a folder on its path): empty
-// when only root may change it. The place is named as `subject` (nominative)
-// and `object` (accusative).
-struct PlaceName {
-    const char* subject;
-    const char* object;
-};
-
-std::string PlaceFault(const PlaceName& name, const std::string& place, const struct stat& st,
-                       bool mayBeSticky) {
+// What is wrong with one place on the file's path (the file itself or a
+// folder, which is named), as the end of "the file is not taken: ...": empty
+// when only root may change it.
+std::string PlaceFault(const char* what, const char* whatObject, const std::string& place,
+                       const struct stat& st, bool mayBeSticky) {
     const std::string fix = S_ISDIR(st.st_mode) ? "755" : "644";
     const std::string shown = PathText(place);
+    const std::string named = S_ISDIR(st.st_mode) ? " " + Quoted(place) : std::string();
     if (st.st_uid != 0)
-        return Ansi(name.subject) + " " + Quoted(place) + Ansi(" принадлежит пользователю «") +
+        return Ansi(what) + named + Ansi(" принадлежит пользователю «") +
                ToAnsi(QString::fromLocal8Bit(OwnerName(st.st_uid))) +
                Ansi("», а не администратору (root). Исправьте: sudo chown root:root ") + shown +
                Ansi(" и sudo chmod ") + fix + " " + shown;
     const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     if (othersWrite && !(mayBeSticky && (st.st_mode & S_ISVTX)))
-        return Ansi("Изменить ") + Ansi(name.object) + " " + Quoted(place) +
+        return Ansi("изменить ") + Ansi(whatObject) + named +
                Ansi(" может не только администратор (права ") + Mode(st.st_mode) +
                Ansi("). Исправьте: sudo chmod ") + fix + " " + shown;
     return std::string();
 }
 
-// Checks the open settings file fd, found at path, and the folders it lies in.
-std::string AdministratorOnlyFault(const std::string& path, int fd) {
+// The folders from folder up to the root.
+std::string FoldersFault(fs::path folder) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return ErrnoReason(errno);
-    std::string fault = PlaceFault({"Файл пароля выхода", "файл пароля выхода"}, path, st, false);
-    if (!fault.empty()) return fault;
-    // The folders as they really are, symbolic links followed.
-    std::error_code error;
-    fs::path folder = fs::canonical(fs::absolute(path, error), error).parent_path();
-    if (error) return Ansi("Не удалось проверить папку файла пароля выхода ") + Quoted(path);
     for (bool first = true;; first = false) {
         if (::stat(folder.c_str(), &st) != 0)
-            return Ansi("Не удалось проверить папку ") + Quoted(folder.string()) + ": " +
+            return Ansi("не удалось проверить папку ") + Quoted(folder.string()) + ": " +
                    ErrnoReason(errno);
-        fault =
-            PlaceFault(first ? PlaceName{"Папка файла пароля выхода", "папку файла пароля выхода"}
-                             : PlaceName{"Папка", "папку"},
-                       folder.string(), st, !first);
-        if (!fault.empty()) return fault;
-        if (folder == folder.root_path() || !folder.has_parent_path()) break;
+        if (std::string fault = PlaceFault("папка", "папку", folder.string(), st, !first);
+            !fault.empty())
+            return fault;
+        if (folder == folder.root_path() || !folder.has_parent_path()) return std::string();
         folder = folder.parent_path();
     }
-    return std::string();
+}
+
+} // namespace
+
+std::string SettingDistrust(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return ErrnoReason(errno);
+    std::string fault = PlaceFault("файл", "файл", path, st, false);
+    if (!fault.empty()) return fault;
+    // The folder the name is in, and the folders of the file it leads to
+    // through symbolic links.
+    std::error_code error;
+    const fs::path named = fs::absolute(path, error).lexically_normal();
+    const fs::path real = fs::canonical(named, error);
+    if (error) return ErrnoReason(error.value());
+    fault = FoldersFault(named.parent_path());
+    if (fault.empty() && real != named) fault = FoldersFault(real.parent_path());
+    return fault;
 }
 
 // --- end of the POSIX part -----------------------------------------------------------
 
-ReadResult ReadSmallFile(const std::string& path, std::size_t limit) {
-    ReadResult result;
-    ReadFile file = OpenForReading(path);
-    result.regular = file.IsRegular();
-    result.err = file.Error();
-    if (file.IsOpen()) {
-        result.placeFault = AdministratorOnlyFault(path, file.Fd());
-        if (result.placeFault.empty()) result.err = file.ReadAll(result.bytes, limit);
-    }
-    return result;
-}
+namespace {
 
 // The limits of the hash parameters the program accepts. Below libsodium's
 // interactive limits the hash is too weak; above the upper ones a single check
@@ -332,6 +334,10 @@ PasswordSetting PasswordSetting::Load(const std::string& path) {
     const std::string tail = Ansi(". Действует пароль выхода по умолчанию");
     const ReadResult file = ReadSmallFile(path, kMaxFileSize);
     if (file.err == ENOENT) return Default();
+    // Not the administrator's file: whatever it holds may be a pupil's.
+    if (const std::string distrust = SettingDistrust(path); file.err == 0 && !distrust.empty())
+        return PasswordSetting(kDefaultHash, Ansi("Файл пароля выхода ") + Quoted(path) +
+                                                 Ansi(" не принят: ") + distrust + tail);
     if (file.err != 0) {
         const std::string reason = (file.err == EACCES || file.err == EPERM)
                                        ? Ansi("нет прав на чтение")
@@ -339,9 +345,6 @@ PasswordSetting PasswordSetting::Load(const std::string& path) {
         return PasswordSetting(kDefaultHash, Ansi("Не удалось прочитать файл пароля выхода ") +
                                                  Quoted(path) + ": " + reason + tail);
     }
-
-    // Not the administrator's file: whatever it holds may be a pupil's.
-    if (!file.placeFault.empty()) return PasswordSetting(kDefaultHash, file.placeFault + tail);
 
     std::string_view line = file.bytes;
     std::string fault;

@@ -73,6 +73,11 @@ private:
     bool own_ = false;
 };
 
+// Why the settings file at path, which exists, is not to be trusted: who owns
+// it or its folders or who else may change them, and the command that puts it
+// right (Windows-1251); empty when it may be trusted.
+std::string SettingDistrust(const std::string& path);
+
 // What keeps text from being an acceptable exit password hash (Windows-1251,
 // without the file's name); empty when it is one. Accepted is exactly the
 // form libsodium writes, "$argon2id$v=19$m=M,t=T,p=1$SALT$HASH" with a 16-byte
