@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "platform/text.h"
 #include "quiz/flow.h"
+#include "ui/StartUp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,8 +106,7 @@ bool writeSheets(const QString& dir, const std::vector<Screen>& screens) {
 int main(int argc, char** argv) {
     ChooseOffscreen();
     vcl::TApplication application(argc, argv);
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
+    PrepareApplication();
     QCommandLineParser parser;
     const QCommandLineOption out(QStringList{"o", "output"},
                                  u8("куда записать картинки (по умолчанию папка preview)"),

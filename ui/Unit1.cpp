@@ -174,17 +174,12 @@ TForm1::TForm1() {
     OnClose = [this](TCloseAction& action) { FormClose(this, action); };
     OnKeyPress = [this](char& key) { FormKeyPress(this, key); };
 
-    QuizControls quiz;
+    QuizControls quiz{.Answers = {Label3, Label4, Label5, Label6},
+                      .Buttons = {Image2, Image3, Image4, Image5}};
+    static_assert(MaxAnswers == 4, "the window has four answer positions: the letter tiles "
+                                   "Image2 .. Image5 with the labels Label3 .. Label6");
     quiz.Progress = Label2;
     quiz.Question = Label7;
-    quiz.Answers[0] = Label3;
-    quiz.Answers[1] = Label4;
-    quiz.Answers[2] = Label5;
-    quiz.Answers[3] = Label6;
-    quiz.Buttons[0] = Image2;
-    quiz.Buttons[1] = Image3;
-    quiz.Buttons[2] = Image4;
-    quiz.Buttons[3] = Image5;
     quiz.Heading = Label8;
     quiz.Frame = Bevel1;
     quiz.Percentage = Label9;

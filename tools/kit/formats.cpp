@@ -3,6 +3,7 @@
 #include "cli.h"
 #include "cp1251.h"
 #include "platform/text.h"
+#include "quiz/bank.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -104,7 +105,8 @@ Parsed ParseText(const QString& input) {
         const auto count = block.size() > 1 ? number(block[1].text) : std::nullopt;
         if (count && *count == static_cast<int>(block.size()) - 2)
             first = 2;
-        else if (count && *count >= 2 && *count <= 4 && block.size() >= 4)
+        else if (count && *count >= MinAnswers && *count <= MaxAnswers &&
+                 block.size() >= std::size_t{MinAnswers + 2})
             out.notes.push_back(
                 {block[1].number,
                  u8("«%1» взято как ответ: после этой строки %2, а не %3; если это число "
@@ -398,10 +400,11 @@ void CheckBankLimits(Parsed& parsed) {
         const auto answers = static_cast<long>(q.answers.size());
         if (q.text.text.isEmpty())
             parsed.notes.push_back({q.text.line, u8("пустой текст вопроса"), true});
-        if (answers < 2 || answers > 4)
+        if (answers < MinAnswers || answers > MaxAnswers)
             parsed.notes.push_back({q.text.line,
-                                    u8("у вопроса %1, а в окне места для 2, 3 или 4 ответов")
-                                        .arg(Plural(answers, "ответ", "ответа", "ответов")),
+                                    u8("у вопроса %1, а в окне места для %2 ответов")
+                                        .arg(Plural(answers, "ответ", "ответа", "ответов"),
+                                             u8(AnswerCountsText().c_str())),
                                     true});
         for (const Sourced& a : q.answers)
             if (a.text.isEmpty()) parsed.notes.push_back({a.line, u8("пустой ответ"), true});

@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/text.h"
 #include "quiz/flow.h"
+#include "ui/StartUp.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -121,8 +122,7 @@ QuizWindow::QuizWindow() {
     vcl::Application->SetErrorSink([this](const vcl::AnsiString& text) {
         errors_.push_back(vcl::FromAnsi(text).toStdString());
     });
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(Form2);
+    StartUp();
     QCoreApplication::processEvents();
 }
 
@@ -167,7 +167,8 @@ std::vector<QuizWindow::Text> QuizWindow::Texts() const {
     std::vector<Text> out;
     vcl::TLabel* labels[] = {Form1->Label7, Form1->Label3, Form1->Label4, Form1->Label5,
                              Form1->Label6};
-    for (int position = 0; position < 5; ++position) {
+    static_assert(std::size(labels) == 1 + MaxAnswers);
+    for (int position = 0; position <= MaxAnswers; ++position) {
         vcl::TLabel* label = labels[position];
         if (!label->Visible()) continue;
         out.push_back({label->geometry(), MeasureLabel(label, label->Caption()).fits, position});
