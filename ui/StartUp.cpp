@@ -16,4 +16,6 @@ void StartUp() {
     PrepareApplication();
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form2);
+    // The dialog tells the main window how each visit ends.
+    Form2->OnOutcome = [](TExitOutcome outcome) { Form1->ExitDialogEnded(outcome); };
 }

@@ -151,19 +151,19 @@ TForm1::TForm1() {
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
     // The press and release handlers of the four answer pictures.
     using MouseHandler = void (TForm1::*)(TObject*, TMouseButton, TShiftState, int, int);
-    auto mouse = [this](MouseHandler handler) {
+    auto bindMouse = [this](MouseHandler handler) {
         return [this, handler](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
             (this->*handler)(s, b, sh, x, y);
         };
     };
-    Image2->OnMouseDown = mouse(&TForm1::Image2MouseDown);
-    Image2->OnMouseUp = mouse(&TForm1::Image2MouseUp);
-    Image3->OnMouseDown = mouse(&TForm1::Image3MouseDown);
-    Image3->OnMouseUp = mouse(&TForm1::Image3MouseUp);
-    Image4->OnMouseDown = mouse(&TForm1::Image4MouseDown);
-    Image4->OnMouseUp = mouse(&TForm1::Image4MouseUp);
-    Image5->OnMouseDown = mouse(&TForm1::Image5MouseDown);
-    Image5->OnMouseUp = mouse(&TForm1::Image5MouseUp);
+    Image2->OnMouseDown = bindMouse(&TForm1::Image2MouseDown);
+    Image2->OnMouseUp = bindMouse(&TForm1::Image2MouseUp);
+    Image3->OnMouseDown = bindMouse(&TForm1::Image3MouseDown);
+    Image3->OnMouseUp = bindMouse(&TForm1::Image3MouseUp);
+    Image4->OnMouseDown = bindMouse(&TForm1::Image4MouseDown);
+    Image4->OnMouseUp = bindMouse(&TForm1::Image4MouseUp);
+    Image5->OnMouseDown = bindMouse(&TForm1::Image5MouseDown);
+    Image5->OnMouseUp = bindMouse(&TForm1::Image5MouseUp);
     Image2->OnClick = [this](TObject* s) { Image2Click(s); };
     Image3->OnClick = [this](TObject* s) { Image3Click(s); };
     Image4->OnClick = [this](TObject* s) { Image4Click(s); };
@@ -319,6 +319,16 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
     Form2->SetFormStyle(fsStayOnTop);
     CanClose = ExitAllowed;
     Form2->Show();
+}
+
+void TForm1::ExitDialogEnded(TExitOutcome outcome) {
+    if (outcome == TExitOutcome::Accepted) {
+        ExitAllowed = true;
+        Close();
+        return;
+    }
+    SetFormStyle(fsStayOnTop);
+    SetEnabled(true);
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
