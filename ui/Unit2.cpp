@@ -91,11 +91,14 @@ void TForm2::WaitTimerTimer(TObject*) {
 }
 
 void CheckPassword() {
-    if (Form2->WaitSeconds > 0) return;
+    // A refused text stays, selected whole: the next typing replaces it
+    // instead of being added to a mistyped password.
+    if (Form2->WaitSeconds > 0) return Form2->MaskEdit1->selectAll();
     const AnsiString typed = Form2->MaskEdit1->Text();
     if (!ExitPassword.Matches(typed)) {
         ++Form2->WrongAttempts;
         Form2->StartWait();
+        Form2->MaskEdit1->selectAll();
         return;
     }
     Form2->WrongAttempts = 0;
