@@ -140,10 +140,9 @@ bool writeAtomically(const QString& target, const std::string& bytes, bool force
     const int err = errno;
     if (!force || !placed) ::unlink(tmp.c_str());
     if (!placed) {
-        *error = err == EEXIST
-                     ? existsText(target)
-                     : u8("не удаётся записать «%1»: %2")
-                           .arg(target, QString::fromLocal8Bit(std::strerror(err)));
+        *error = err == EEXIST ? existsText(target)
+                               : u8("не удаётся записать «%1»: %2")
+                                     .arg(target, QString::fromLocal8Bit(std::strerror(err)));
         return false;
     }
     return true;
@@ -265,7 +264,8 @@ std::optional<std::vector<Question>> otherEncoding(const QString& bankFile) {
     const QByteArray bytes = file.readAll();
     QString encoding;
     const QString text = DecodeInput(bytes, &encoding);
-    if (encoding == u8("Windows-1251") || !text.contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7F]"))))
+    if (encoding == u8("Windows-1251") ||
+        !text.contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7F]"))))
         return std::nullopt;
     auto bank = ParseBankText(text);
     Print(stderr, u8("viktoriks-make: банк «%1» сохранён в кодировке %2, а не в Windows-1251, "

@@ -2,11 +2,11 @@
 
 #include "cli.h"
 #include "formats.h"
-#include "slips.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/sysutils.h"
 #include "platform/text.h"
+#include "slips.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -68,8 +68,7 @@ namespace {
 
 // Units of area and volume as a school book writes them: "км²" → "кв. км".
 QString schoolUnits(const QString& text, QStringList* changes) {
-    static const QRegularExpression unit(
-        QString::fromUtf8("(?<![\\p{L}])(км|дм|см|мм|м)([²³])"));
+    static const QRegularExpression unit(QString::fromUtf8("(?<![\\p{L}])(км|дм|см|мм|м)([²³])"));
     QString out = text;
     qsizetype at = 0;
     QRegularExpressionMatch m;

@@ -3,10 +3,10 @@
 #include "cli.h"
 #include "cp1251.h"
 #include "moodle.h"
-#include "slips.h"
 #include "platform/sysutils.h"
 #include "platform/text.h"
 #include "quiz/bank.h"
+#include "slips.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -184,14 +184,13 @@ Parsed ParseText(const QString& input) {
             return 0;
         };
         const bool counted = count && *count >= 2 && *count <= 4;
-        if (const std::size_t glued =
-                counted && static_cast<long>(block.size()) > *count + 2 ? gluedAt(*count + 2)
-                : !count && block.size() > 5                            ? gluedAt(3)
-                                                                        : 0) {
-            out.notes.push_back({block[glued].number,
-                                 MissingBlankLineHint(block[glued].number, no,
-                                                      block[glued].text.trimmed()),
-                                 true});
+        if (const std::size_t glued = counted && static_cast<long>(block.size()) > *count + 2
+                                          ? gluedAt(*count + 2)
+                                      : !count && block.size() > 5 ? gluedAt(3)
+                                                                   : 0) {
+            out.notes.push_back(
+                {block[glued].number,
+                 MissingBlankLineHint(block[glued].number, no, block[glued].text.trimmed()), true});
             i -= block.size() - glued; // the next question is read on its own
             block.resize(glued);
         }
@@ -401,8 +400,15 @@ Parsed ParseGift(const QString& input) {
             }
         }
         auto skip = [&](const QString& why) {
+            // Without a title, the question's text names it.
+            const qsizetype brace = findGift(s, '{', pos);
+            QString head = unescapeGift(brace >= 0 ? s.mid(pos, brace - pos) : s.mid(pos));
+            bool marked = false;
+            const TextFormat format = TakeFormatMark(head, &marked);
             out.notes.push_back(
-                {c.line, u8("«%1» пропущен: %2").arg(nameOf(title, s.mid(pos)), why), false});
+                {c.line,
+                 u8("«%1» пропущен: %2").arg(nameOf(title, Readable(head, format).text), why),
+                 false});
         };
         auto skipType = [&](const char* what) {
             skip(u8("вопрос другого типа (%1), а в банк идут только вопросы с выбором одного "
@@ -461,7 +467,8 @@ Parsed ParseGift(const QString& input) {
             if (t.raw.contains(QStringLiteral("->"))) matching = true;
             const qsizetype feedback = findFeedback(t.raw);
             if (feedback >= 0) t.raw.truncate(feedback);
-            static const QRegularExpression weight(QStringLiteral("^\\s*%(-?[0-9]+(?:[.,][0-9]+)?)%"));
+            static const QRegularExpression weight(
+                QStringLiteral("^\\s*%(-?[0-9]+(?:[.,][0-9]+)?)%"));
             if (const auto w = weight.match(t.raw); w.hasMatch()) {
                 t.weight = w.captured(1).replace(',', '.').toDouble();
                 t.right = t.weight >= 100;
@@ -506,10 +513,10 @@ Parsed ParseGift(const QString& input) {
         Question q;
         q.text = clean(question.text, tl, tc);
         if (question.picture)
-            out.notes.push_back(
-                {tl, u8("«%1»: в вопросе была картинка, в окне её не будет")
-                         .arg(nameOf(title, question.text)),
-                 false});
+            out.notes.push_back({tl,
+                                 u8("«%1»: в вопросе была картинка, в окне её не будет")
+                                     .arg(nameOf(title, question.text)),
+                                 false});
         for (const Token& t : tokens) {
             qsizetype blanks = 0;
             while (blanks < t.raw.size() && t.raw.at(blanks).isSpace())
@@ -522,14 +529,16 @@ Parsed ParseGift(const QString& input) {
             const ReadableText answer = Readable(raw, own ? answerFormat : format);
             Sourced a = clean(answer.text, al, ac);
             if (answer.picture)
-                out.notes.push_back({al, u8("«%1»: в ответе «%2» была картинка, в окне её не будет")
-                                             .arg(nameOf(title, question.text), answer.text),
+                out.notes.push_back({al,
+                                     u8("«%1»: в ответе «%2» была картинка, в окне её не будет")
+                                         .arg(nameOf(title, question.text), answer.text),
                                      false});
             if (!t.right && t.weight > 0)
                 out.notes.push_back(
-                    {al, u8("«%1»: ответ «%2» давал %3% балла, а в банке он будет неверным")
-                             .arg(nameOf(title, question.text), answer.text)
-                             .arg(t.weight),
+                    {al,
+                     u8("«%1»: ответ «%2» давал %3% балла, а в банке он будет неверным")
+                         .arg(nameOf(title, question.text), answer.text)
+                         .arg(t.weight),
                      false});
             if (t.right)
                 q.answers.insert(q.answers.begin(), a);
@@ -608,7 +617,8 @@ std::optional<Parsed> ParseBankText(const QString& input) {
     while (i < lines.size() && blank(lines[i].text))
         ++i;
     if (i >= lines.size()) return std::nullopt;
-    const QString first = lines[i].text.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
+    const QString first =
+        lines[i].text.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0);
     bool ok = false;
     const int announced = first.toInt(&ok);
     if (!ok || announced < 1 || announced > MaxQuestions) return std::nullopt;
@@ -620,16 +630,17 @@ std::optional<Parsed> ParseBankText(const QString& input) {
         for (qsizetype k = 0; k < t.size(); ++k)
             if (t.at(k).unicode() < 32 && t.at(k) != '\t') {
                 out.notes.push_back(
-                    {l.number, u8("столбец %1: невидимый управляющий знак (код %2) заменён пробелом")
-                                   .arg(k + 1)
-                                   .arg(t.at(k).unicode()),
+                    {l.number,
+                     u8("столбец %1: невидимый управляющий знак (код %2) заменён пробелом")
+                         .arg(k + 1)
+                         .arg(t.at(k).unicode()),
                      false});
                 t[k] = ' ';
             }
         // A lone "&" would underline the next letter: meant is the sign.
         if (QString(t).replace(QStringLiteral("&&"), QStringLiteral("  ")).contains('&'))
-            out.notes.push_back({l.number, u8("знак «&» записан как «&&», чтобы окно показало его"),
-                                 false});
+            out.notes.push_back(
+                {l.number, u8("знак «&» записан как «&&», чтобы окно показало его"), false});
         return Sourced{FromBankText(t), l.number, 1};
     };
     for (int q = 0; q < announced; ++q) {

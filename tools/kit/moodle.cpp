@@ -35,7 +35,8 @@ constexpr std::array<Named, 56> kNamed = {{
 // Tags that end a line or a paragraph: a blank in their place.
 const QRegularExpression& lineTags() {
     static const QRegularExpression re(
-        QStringLiteral("<\\s*/?\\s*(br|p|li|div|tr|td|th|ul|ol|h[1-6]|blockquote|hr|table)\\b[^>]*>"),
+        QStringLiteral(
+            "<\\s*/?\\s*(br|p|li|div|tr|td|th|ul|ol|h[1-6]|blockquote|hr|table)\\b[^>]*>"),
         QRegularExpression::CaseInsensitiveOption);
     return re;
 }
@@ -70,7 +71,8 @@ QString stripHtml(const QString& text, bool* picture) {
 QString stripMarkdown(const QString& text) {
     // **strong**, __strong__, *em*, _em_, `code`: the marks go, the words stay.
     static const QRegularExpression strong(QStringLiteral("(\\*\\*|__)(\\S(?:.*?\\S)?)\\1"));
-    static const QRegularExpression em(QStringLiteral("(?<![\\w*_`])([*_`])(\\S(?:.*?\\S)?)\\1(?![\\w*_`])"));
+    static const QRegularExpression em(
+        QStringLiteral("(?<![\\w*_`])([*_`])(\\S(?:.*?\\S)?)\\1(?![\\w*_`])"));
     QString t = text;
     t.replace(strong, QStringLiteral("\\2"));
     t.replace(em, QStringLiteral("\\2"));
@@ -109,8 +111,9 @@ TextFormat TakeFormatMark(QString& text, bool* marked) {
     if (!m.hasMatch()) return TextFormat::Typed;
     const QString name = m.captured(1).toLower();
     text.remove(0, m.capturedLength(0));
-    return name == "html" ? TextFormat::Html : name == "markdown" ? TextFormat::Markdown
-                                                                  : TextFormat::Typed;
+    return name == "html"       ? TextFormat::Html
+           : name == "markdown" ? TextFormat::Markdown
+                                : TextFormat::Typed;
 }
 
 ReadableText Readable(const QString& text, TextFormat format) {
