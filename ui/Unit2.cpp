@@ -91,13 +91,13 @@ void TForm2::WaitTimerTimer(TObject*) {
 }
 
 void CheckPassword() {
-    // A refused text stays, selected whole: the next typing replaces it
-    // instead of being added to a mistyped password.
-    if (Form2->WaitSeconds > 0) return Form2->MaskEdit1->selectAll();
+    if (Form2->WaitSeconds > 0) return;
     const AnsiString typed = Form2->MaskEdit1->Text();
     if (!ExitPassword.Matches(typed)) {
         ++Form2->WrongAttempts;
         Form2->StartWait();
+        // The refused text stays, selected whole: the next typing replaces
+        // it instead of being added to a mistyped password.
         Form2->MaskEdit1->selectAll();
         return;
     }
