@@ -99,6 +99,9 @@ void CheckPassword() {
     if (!ExitPassword.Matches(typed)) {
         ++Form2->WrongAttempts;
         Form2->StartWait();
+        // The refused text stays, selected whole: the next typing replaces
+        // it instead of being added to a mistyped password.
+        Form2->MaskEdit1->selectAll();
         return;
     }
     Form2->WrongAttempts = 0;
