@@ -50,7 +50,7 @@ QImage drawn(const QString& text, int width, bool active) {
 }
 
 QImage readable(const char* fileName) {
-    const QImage shot(QString::fromLocal8Bit(fileName));
+    QImage shot(QString::fromLocal8Bit(fileName));
     if (shot.isNull()) {
         std::fprintf(stderr, "cannot read %s\n", fileName);
         std::exit(2);
