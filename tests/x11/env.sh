@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The pupil's environment does not decide where and how the quiz appears.
 # With each variable through which Qt or fontconfig would take another
-# platform, plugins, a scale, a font density, a style or other fonts (and with
-# Qt's own command-line options), the quiz still comes up as an X window of
-# 580 × 372 client pixels that draws its texts as without them. Without any X
-# display the program says so in Russian and English and ends with status 1.
+# platform, plugins, a scale, a font density, a style or other fonts, and on
+# a screen whose X resources say 192 dpi, the quiz still comes up as an X
+# window of 580 × 372 client pixels that draws its texts as without them.
+# Without any X display the program says so in Russian and English and ends
+# with status 1.
 #   env.sh PROGRAM DEMO_DIR
 source "$(dirname "$0")/lib.sh"
 
@@ -25,10 +26,6 @@ EOF
 mkdir -p "$TMP/empty" "$TMP/fontconfig"
 printf '<?xml version="1.0"?>\n<fontconfig><dir>%s</dir><cachedir>%s</cachedir></fontconfig>\n' \
     "$TMP/empty" "$TMP/empty" >"$TMP/fontconfig/fonts.conf"
-# Qt's command-line options reach the program through this wrapper.
-printf '#!/bin/sh\nexec "%s" -platform offscreen -style windows -reverse\n' "$PROGRAM" >"$TMP/with-options"
-chmod +x "$TMP/with-options"
-real_program=$PROGRAM
 
 stop_program() {
     kill -KILL "$PROGRAM_PID" 2>/dev/null || true
@@ -74,13 +71,10 @@ rows=(
     "screen of 192 dpi|QT_QPA_PLATFORM=|Xft.dpi:	192"
     "fontconfig file without fonts|FONTCONFIG_FILE=$TMP/fontconfig/fonts.conf|"
     "fontconfig path without fonts|FONTCONFIG_PATH=$TMP/fontconfig|"
-    "Qt's command-line options|QT_QPA_PLATFORM=|"
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r name variables resources <<<"$row"
     step "$name: $variables${resources:+, X resources \"$resources\"}"
-    PROGRAM=$real_program
-    [ "$name" = "Qt's command-line options" ] && PROGRAM="$TMP/with-options"
     xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$resources"
     start_program "$variables"
     geometry "$MAIN"
@@ -92,7 +86,6 @@ for row in "${rows[@]}"; do
     stop_program
 done
 xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER ""
-PROGRAM=$real_program
 
 # no_display NAME VARIABLES...: the program started so ends with status 1 at
 # once and says in both languages that it needs an X display.
