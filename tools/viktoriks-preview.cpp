@@ -4,6 +4,7 @@
 // are saved as PNG files, with a contact sheet (PNG and PDF) to print.
 
 #include "kit/cli.h"
+#include "kit/quiet.h"
 #include "kit/screens.h"
 #include "platform/application.h"
 #include "platform/text.h"
@@ -103,6 +104,7 @@ bool writeSheets(const QString& dir, const std::vector<Screen>& screens) {
 } // namespace
 
 int main(int argc, char** argv) {
+    SilenceQt();
     ChooseOffscreen();
     vcl::TApplication application(argc, argv);
     vcl::Application->Initialize();
