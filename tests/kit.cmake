@@ -21,3 +21,12 @@ target_link_libraries(test_preview PRIVATE vk_kit_windows)
 target_compile_definitions(test_preview PRIVATE
   VIKTORIKS_PREVIEW="$<TARGET_FILE:viktoriks-preview>")
 add_dependencies(test_preview viktoriks-preview)
+
+# Pictures of a quiz folder: the checker's judgement and --pictures.
+add_window_test(test_pictures test_pictures.cpp)
+target_link_libraries(test_pictures PRIVATE vk_kit_windows)
+target_compile_definitions(test_pictures PRIVATE
+  VIKTORIKS_MAKE="$<TARGET_FILE:viktoriks-make>"
+  VIKTORIKS_CHECK="$<TARGET_FILE:viktoriks-check>"
+  DEMO_BANK="${PROJECT_SOURCE_DIR}/examples/demo/Tests.dat")
+add_dependencies(test_pictures viktoriks-make viktoriks-check)

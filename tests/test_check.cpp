@@ -510,3 +510,32 @@ TEST(Checker, OpenErrorsAreExplained) {
     EXPECT_EQ(o["error"].toString(), "I/O error 32");
     EXPECT_TRUE(textOf(problemOf(o, "open")).contains(u("Закройте редактор"))) << run.out;
 }
+
+// Files whose names differ from the program's only in letter case are all
+// named, with the fix: the program opens its names exactly.
+TEST(Checker, NamesThatDifferOnlyInLetterCase) {
+    const struct {
+        const char* name;
+        std::vector<const char*> files; // each gets the worked example
+        int status;
+        std::vector<const char*> said;
+    } cases[] = {
+        // clang-format off
+        {"two banks, neither named right", {"TESTS.DAT", "tests.dat"}, 1, {"«TESTS.DAT», «tests.dat»", "не найдёт ни одного из них", "переименуйте его в «Tests.dat»"}},
+        {"one bank in small letters", {"tests.dat"}, 1, {"Файл называется «tests.dat», а программа ищет «Tests.dat»", "Переименуйте его в «Tests.dat»"}},
+        {"the right one and a twin", {"Tests.dat", "TESTS.DAT"}, WithWindows ? 1 : 3, {"«TESTS.DAT», «Tests.dat»", "Оставьте «Tests.dat», а «TESTS.DAT» удалите"}},
+        {"three pictures", {"Tests.dat", "ba.jpg", "BA.JPG", "Ba.jpg"}, WithWindows ? 1 : 3, {"3 файла", "«BA.JPG», «Ba.jpg», «ba.jpg»", "Оставьте «ba.jpg», а «BA.JPG», «Ba.jpg» удалите"}},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const char* f : c.files)
+            dir.Write(f, WorkedExample);
+        const Output run = check(dir.Path().string(), {"--json"});
+        EXPECT_EQ(run.status, c.status) << run.out;
+        const QString text = textOf(problemOf(jsonOf(run), "letter-case"));
+        for (const char* part : c.said)
+            EXPECT_TRUE(text.contains(u(part))) << part << "\n" << text.toStdString();
+    }
+}
