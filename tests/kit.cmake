@@ -10,6 +10,18 @@ target_compile_definitions(test_make PRIVATE
 add_dependencies(test_make viktoriks-make viktoriks-check)
 gtest_discover_tests(test_make)
 
+# The manual pages against each tool's --help.
+add_executable(test_manpages test_manpages.cpp)
+target_link_libraries(test_manpages PRIVATE Qt6::Core GTest::gtest_main)
+target_compile_definitions(test_manpages PRIVATE
+  VIKTORIKS_MAKE="$<TARGET_FILE:viktoriks-make>"
+  VIKTORIKS_CHECK="$<TARGET_FILE:viktoriks-check>"
+  VIKTORIKS_PASSWD="$<TARGET_FILE:viktoriks-passwd>"
+  $<$<TARGET_EXISTS:viktoriks-preview>:VIKTORIKS_PREVIEW="$<TARGET_FILE:viktoriks-preview>">
+  MAN_DIR="${PROJECT_SOURCE_DIR}/packaging/man")
+add_dependencies(test_manpages viktoriks-make viktoriks-check viktoriks-passwd)
+gtest_discover_tests(test_manpages)
+
 if(VIKTORIKS_CORE_ONLY)
   # The checker is built without the windows: no pictures, no text measure.
   target_compile_definitions(test_check PRIVATE VIKTORIKS_CHECK_WITHOUT_WINDOWS)

@@ -521,8 +521,8 @@ TEST(Checker, NamesThatDifferOnlyInLetterCase) {
         std::vector<const char*> said;
     } cases[] = {
         // clang-format off
-        {"two banks, neither named right", {"TESTS.DAT", "tests.dat"}, 1, {"«TESTS.DAT», «tests.dat»", "не найдёт ни одного из них", "переименуйте его в «Tests.dat»"}},
-        {"one bank in small letters", {"tests.dat"}, 1, {"Файл называется «tests.dat», а программа ищет «Tests.dat»", "Переименуйте его в «Tests.dat»"}},
+        {"two banks, neither named right", {"TESTS.DAT", "tests.dat"}, 1, {"«TESTS.DAT», «tests.dat»", "не возьмёт ни одного из них", "переименуйте его в «Tests.dat»"}},
+        {"one bank in small letters, found as the program finds it", {"tests.dat"}, WithWindows ? 1 : 0, {}},
         {"the right one and a twin", {"Tests.dat", "TESTS.DAT"}, WithWindows ? 1 : 3, {"«TESTS.DAT», «Tests.dat»", "Оставьте «Tests.dat», а «TESTS.DAT» удалите"}},
         {"three pictures", {"Tests.dat", "ba.jpg", "BA.JPG", "Ba.jpg"}, WithWindows ? 1 : 3, {"3 файла", "«BA.JPG», «Ba.jpg», «ba.jpg»", "Оставьте «ba.jpg», а «BA.JPG», «Ba.jpg» удалите"}},
         // clang-format on
@@ -534,7 +534,9 @@ TEST(Checker, NamesThatDifferOnlyInLetterCase) {
             dir.Write(f, WorkedExample);
         const Output run = check(dir.Path().string(), {"--json"});
         EXPECT_EQ(run.status, c.status) << run.out;
-        const QString text = textOf(problemOf(jsonOf(run), "letter-case"));
+        const QJsonObject problem = problemOf(jsonOf(run), "letter-case");
+        EXPECT_EQ(problem.isEmpty(), c.said.empty()) << run.out;
+        const QString text = textOf(problem);
         for (const char* part : c.said)
             EXPECT_TRUE(text.contains(u(part))) << part << "\n" << text.toStdString();
     }

@@ -25,34 +25,26 @@ std::vector<Problem> CheckNames(const QString& folder) {
         for (const QString& e : entries)
             if (e.compare(exact, Qt::CaseInsensitive) == 0) same << e;
         const bool found = same.contains(exact);
-        if (same.isEmpty() || (found && same.size() == 1)) continue;
+        // One file in another letter case is found as the program finds it.
+        if (same.size() < 2) continue;
         QStringList quoted;
         for (const QString& s : same)
             quoted << u8("«%1»").arg(s);
         Problem p;
         p.kind = "letter-case";
-        if (same.size() == 1) {
-            p.severity = Severity::Error;
-            p.message = u8("Файл называется %1, а программа ищет «%2»: большие и малые буквы в "
-                           "имени различаются, и она его не найдёт.")
-                            .arg(quoted.front(), exact);
-            p.hint = u8("Переименуйте его в «%1».").arg(exact);
-        } else {
-            p.severity = found ? Severity::Fault : Severity::Error;
-            p.message =
-                u8("В папке %1 с одним именем, которое различается только большими и малыми "
-                   "буквами: %2. Программа ищет ровно «%3»%4; при копировании папки на Windows "
-                   "эти файлы затрут друг друга.")
-                    .arg(Plural(same.size(), "файл", "файла", "файлов"), quoted.join(u8(", ")),
-                         exact, found ? QString() : u8(" и не найдёт ни одного из них"));
-            QStringList others = quoted;
-            others.removeAll(u8("«%1»").arg(exact));
-            p.hint = found ? u8("Оставьте «%1», а %2 удалите или переименуйте.")
-                                 .arg(exact, others.join(u8(", ")))
-                           : u8("Оставьте один из них и переименуйте его в «%1», остальные "
-                                "удалите.")
-                                 .arg(exact);
-        }
+        p.severity = found ? Severity::Fault : Severity::Error;
+        p.message = u8("В папке %1 с одним именем, которое различается только большими и малыми "
+                       "буквами: %2. Программа ищет «%3»%4; при копировании папки на Windows "
+                       "эти файлы затрут друг друга.")
+                        .arg(Plural(same.size(), "файл", "файла", "файлов"), quoted.join(u8(", ")),
+                             exact, found ? QString() : u8(" и не возьмёт ни одного из них"));
+        QStringList others = quoted;
+        others.removeAll(u8("«%1»").arg(exact));
+        p.hint = found ? u8("Оставьте «%1», а %2 удалите или переименуйте.")
+                             .arg(exact, others.join(u8(", ")))
+                       : u8("Оставьте один из них и переименуйте его в «%1», остальные "
+                            "удалите.")
+                             .arg(exact);
         out.push_back(p);
     }
     return out;
