@@ -3,6 +3,7 @@
 // other way, a bank for Moodle. The bank written is read back with the
 // program's own loader before it takes its place.
 
+#include "kit/bankcheck.h"
 #include "kit/cli.h"
 #include "kit/cp1251.h"
 #include "kit/formats.h"
@@ -314,7 +315,7 @@ int toMoodle(const QString& to, const QString& bankFile, const QString& output, 
         const Test& t = bank.Tests[i];
         Question q;
         q.text.text = FromBankText(vcl::FromAnsi(t.Question));
-        for (int k = 1; k <= (t.Count == 3 ? 3 : t.Count == 4 ? 4 : 2); ++k)
+        for (int k = 1; k <= AnswersRead(t); ++k)
             q.answers.push_back({FromBankText(vcl::FromAnsi(t.Answer[k])), 0, 1});
         questions.push_back(q);
     }

@@ -33,7 +33,7 @@ int StatusFor(Severity worst) {
 }
 
 int AnswersRead(const Test& test) {
-    return test.Count == 3 ? 3 : test.Count == 4 ? 4 : 2;
+    return test.Count >= MinAnswers && test.Count <= MaxAnswers ? test.Count : MinAnswers;
 }
 
 const LineFacts* BankScan::Line(long n) const {
@@ -283,7 +283,7 @@ std::optional<std::int32_t> numberOf(const LineFacts* f) {
 
 bool isAnswerCount(const LineFacts* f) {
     const auto n = numberOf(f);
-    return n && *n >= 2 && *n <= 4;
+    return n && *n >= MinAnswers && *n <= MaxAnswers;
 }
 
 // Lines whose facts are kept: all that the blocks of a full bank and some
@@ -449,8 +449,11 @@ private:
                         .arg(i)
                         .arg(L)
                         .arg(quote(at ? at->head : std::string())),
-                    u8("В окне четыре места для ответов, и нужно хотя бы два: напишите 2, 3 "
-                       "или 4 и столько же строк ответов."));
+                    u8("В окне %1 места для ответов, и нужно хотя бы %2: напишите %3 и "
+                       "столько же строк ответов.")
+                        .arg(MaxAnswers)
+                        .arg(MinAnswers)
+                        .arg(u8(AnswerCountsText().c_str())));
             }
             return;
         }
@@ -549,10 +552,10 @@ private:
             return;
         }
         add("count-line", L, 1, Severity::Error, expected,
-            u8("Каждый вопрос — это строка вопроса, строка с числом ответов (2, 3 или 4), "
-               "ответы (верный первым) и пустая строка. Проверьте вопрос %1 и вопрос перед "
-               "ним.")
-                .arg(i));
+            u8("Каждый вопрос — это строка вопроса, строка с числом ответов (%2), ответы "
+               "(верный первым) и пустая строка. Проверьте вопрос %1 и вопрос перед ним.")
+                .arg(i)
+                .arg(u8(AnswerCountsText().c_str())));
     }
 
     void checkEncoding() {
@@ -622,7 +625,7 @@ private:
                         .arg(i)
                         .arg(*c)
                         .arg(CheckedBank.Tests[i].Count),
-                    u8("Напишите число ответов: 2, 3 или 4."));
+                    u8("Напишите число ответов: %1.").arg(u8(AnswerCountsText().c_str())));
         }
     }
 

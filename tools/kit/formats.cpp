@@ -179,11 +179,11 @@ Parsed ParseText(const QString& input) {
         auto gluedAt = [&block](std::size_t from) -> std::size_t {
             for (std::size_t k = from; k + 2 < block.size(); ++k)
                 if (const auto n = number(block[k + 1].text);
-                    n && *n >= 2 && *n <= 4 && !number(block[k].text))
+                    n && *n >= MinAnswers && *n <= MaxAnswers && !number(block[k].text))
                     return k;
             return 0;
         };
-        const bool counted = count && *count >= 2 && *count <= 4;
+        const bool counted = count && *count >= MinAnswers && *count <= MaxAnswers;
         if (const std::size_t glued = counted && static_cast<long>(block.size()) > *count + 2
                                           ? gluedAt(*count + 2)
                                       : !count && block.size() > 5 ? gluedAt(3)
@@ -196,7 +196,7 @@ Parsed ParseText(const QString& input) {
         }
         if (count && *count == static_cast<int>(block.size()) - 2)
             first = 2;
-        else if (counted && block.size() >= 4)
+        else if (counted && block.size() >= std::size_t{MinAnswers + 2})
             out.notes.push_back(
                 {block[1].number,
                  u8("«%1» взято как ответ: после этой строки %2, а не %3. Если это число "
@@ -561,9 +561,10 @@ void CheckBankLimits(Parsed& parsed, bool skip) {
             why << u8("пустой текст вопроса");
             refusals.push_back({q.text.line, why.back(), true});
         }
-        if (answers < 2 || answers > 4) {
-            why << u8("у вопроса %1, а в окне места для 2, 3 или 4 ответов")
-                       .arg(Plural(answers, "ответ", "ответа", "ответов"));
+        if (answers < MinAnswers || answers > MaxAnswers) {
+            why << u8("у вопроса %1, а в окне места для %2 ответов")
+                       .arg(Plural(answers, "ответ", "ответа", "ответов"),
+                            u8(AnswerCountsText().c_str()));
             refusals.push_back({q.text.line, why.back(), true});
         }
         for (const Sourced& a : q.answers)
@@ -649,7 +650,7 @@ std::optional<Parsed> ParseBankText(const QString& input) {
         question.text = text(lines[i]);
         const QString countLine = lines[i + 1].text;
         const auto count = vcl::TryStrToInt(countLine.toStdString());
-        if (!count || *count < 2 || *count > 4) return std::nullopt;
+        if (!count || *count < MinAnswers || *count > MaxAnswers) return std::nullopt;
         i += 2;
         for (int k = 0; k < *count; ++k, ++i) {
             if (i >= lines.size()) return std::nullopt;
