@@ -90,8 +90,8 @@ TEST(Pictures, FilesThatAreNoJpegAreNamedWithTheFixAndTheConsequences) {
     } cases[] = {
         // clang-format off
         {"12.jpg", png.toStdString(), {"это картинка PNG", "viktoriks-make --force --pictures .", "не загрузит и фон (Backgrnd.jpg)", "«0:03» вместо «00:03»"}},
-        {"Backgrnd.jpg", "GIF89a\x01\x00\x01\x00\x00\x00\x00;", {"это картинка GIF", "Фон окна останется пустым", "«0:03» вместо «00:03»"}},
-        {"Backgrnd.jpg", "BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", {"это картинка BMP"}},
+        {"Backgrnd.jpg", std::string("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14), {"это картинка GIF", "Фон окна останется пустым", "«0:03» вместо «00:03»"}},
+        {"Backgrnd.jpg", std::string("BM\x36\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00", 14), {"это картинка BMP"}},
         {"Aa.jpg", std::string("RIFF\x24\x00\x00\x00WEBPVP8 ", 16), {"это картинка WebP", "графическом редакторе", "Кнопка с буквой A сохранит прежний вид"}},
         {"Cp.jpg", std::string("\x00\x00\x00\x18" "ftypheic\x00\x00\x00\x00", 16), {"это фото HEIC", "Наиболее совместимый"}},
         {"ba.jpg", "", {"это пустой файл (0 байт)", "Скопируйте картинку"}},

@@ -286,7 +286,7 @@ QImage FitPicture(const QImage& source, const char* name) {
     for (const Picture& p : pictures)
         if (std::strcmp(p.name, name) == 0) spot = &p;
     if (!spot || source.isNull()) return QImage();
-    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    QImage rgb = source.convertToFormat(QImage::Format_RGB888);
     if (spot->box == Box::Corner) {
         if (rgb.width() <= spot->width && rgb.height() <= spot->height) return rgb;
         return rgb.scaled(spot->width, spot->height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
