@@ -14,7 +14,7 @@ namespace {
 
 } // namespace
 
-void ReadTests(TestBank& bank, const std::string& fileName) {
+void ReadTests(TestBank& bank, const std::string& fileName, const QuestionRead& read) {
     auto& [Tests, QuestionCount, TestFile, QuestionsRead] = bank;
     QuestionsRead = 0;
     TestFile.Assign(fileName);
@@ -46,6 +46,7 @@ void ReadTests(TestBank& bank, const std::string& fileName) {
         if (count == 4) test.Answer[4] = TestFile.ReadLine();
         TestFile.SkipLine();
         QuestionsRead = i;
+        if (read) read(i, test);
     }
 }
 
