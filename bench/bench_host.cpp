@@ -16,21 +16,26 @@
 //                                        XTest probe) on the first answer
 //                                        tile for N presses and prints what
 //                                        it measured
-//   bench_host quiz|floor loader N FILE  reads the bank FILE N times, with
-//                                        the program's loader or with
-//                                        std::getline; prints the median
-//                                        time of one read in microseconds
+//   bench_host quiz|floor|plain loader N FILE
+//                                        reads the bank FILE N times, with
+//                                        the program's loader, with
+//                                        std::getline, or as plain blocks
+//                                        appended to one string; prints the
+//                                        median time of one read in
+//                                        microseconds
 //   bench_host quiz shots RIGHT DIR      saves every question of the bank in
-//                                        the file's order (DIR/q<n>.png) and
-//                                        the result screen (DIR/result.png)
-//                                        after answering each question right
-//                                        (RIGHT 1) or wrong (RIGHT 0): for
-//                                        comparing screens before and after a
-//                                        change
+//                                        the file's order (DIR/q<n>.png), then
+//                                        answers each question right (RIGHT 1)
+//                                        or wrong (RIGHT 0) and saves every
+//                                        question so reached (DIR/a<n>.png,
+//                                        the mark beside it) and the result
+//                                        screen (DIR/result.png): for comparing
+//                                        screens before and after a change
 //
 // KIND is quiz, floor or bare. Every kind runs in the current folder
 // (Tests.dat and the pictures).
 #include "platform/application.h"
+#include "platform/clock.h"
 #include "platform/secret.h"
 #include "platform/text.h"
 #include "quiz/bank.h"
@@ -55,8 +60,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -190,6 +197,7 @@ void shots(bool right) {
             ++k;
         mouse(tiles[k - 1], QEvent::MouseButtonPress);
         mouse(tiles[k - 1], QEvent::MouseButtonRelease);
+        if (!Quiz.TestFinished) save("a" + std::to_string(Quiz.QuestionNo - 1) + ".png");
     }
     save("result.png");
 }
@@ -228,7 +236,28 @@ void afterReady(const std::string& mode, int arg, QWidget* tile,
     fail("unknown mode");
 }
 
+// A clock for saving screens: timers that never tick (the title's clock
+// stands, a mark stays until the next answer) and a time of day that goes on
+// by a fixed step at every look, so that the answers' rotations and every
+// screen come out the same in every run.
+class StandingClock : public vcl::Clock {
+public:
+    std::uint32_t MillisecondsSinceMidnightUtc() override { return now_ += 7919; }
+    std::unique_ptr<vcl::TimerSource> CreateTimerSource(std::function<void()>) override {
+        struct Still : vcl::TimerSource {
+            void Start(int) override {}
+            void Stop() override {}
+        };
+        return std::make_unique<Still>();
+    }
+
+private:
+    std::uint32_t now_ = 8u * 3600 * 1000;
+};
+
 int runQuiz(int argc, char** argv, const std::string& mode, int arg) {
+    static StandingClock standing;
+    if (mode == "shots") vcl::SetClock(&standing);
     // As app/main.cpp does it.
     vcl::TApplication application(argc, argv);
     vcl::Application->Initialize();
@@ -488,14 +517,25 @@ int runFloor(int argc, char** argv, const std::string& mode, int arg) {
 // Reads the bank FILE `rounds` times and prints the median time of one read
 // in microseconds: with the program's loader, or with std::getline into the
 // same strings.
-int runLoader(bool quiz, const char* file, int rounds) {
+int runLoader(const std::string& kind, const char* file, int rounds) {
     std::vector<double> times;
     TestBank bank;
     for (int i = 0; i < rounds; ++i) {
         const auto t0 = Clock::now();
-        if (quiz) {
+        if (kind == "quiz") {
             ClearTests(bank);
             ReadTests(bank, file);
+        } else if (kind == "plain") {
+            // The file's bytes appended to one string in blocks of 256 KiB by
+            // plain system calls: what reading it costs the machine itself.
+            std::string text;
+            static std::vector<char> block(std::size_t{256} << 10);
+            const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) fail("cannot open the bank");
+            for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;)
+                text.append(block.data(), static_cast<std::size_t>(n));
+            ::close(fd);
+            if (text.empty()) fail("nothing read");
         } else {
             const std::vector<FloorQuestion> read = readFloorBank(file);
             if (read.empty() || read.front().text.empty()) fail("nothing read");
@@ -514,8 +554,8 @@ int main(int argc, char** argv) {
     const int arg = argc > 3 ? std::atoi(argv[3]) : 0;
     if (argc > 4) extraArg = argv[4];
     if (mode == "loader") {
-        if (argc < 5) fail("usage: bench_host quiz|floor loader ROUNDS FILE");
-        return runLoader(kind == "quiz", argv[4], arg);
+        if (argc < 5) fail("usage: bench_host quiz|floor|plain loader ROUNDS FILE");
+        return runLoader(kind, argv[4], arg);
     }
     if (kind == "quiz") return runQuiz(argc, argv, mode, arg);
     if (kind == "floor") return runFloor(argc, argv, mode, arg);

@@ -205,7 +205,7 @@ void row(const std::string& what, const char* unit, const std::vector<double>& p
     if (goal > 0)
         std::snprintf(goalText, sizeof goalText, "<= %.2f %s", goal,
                       s.median <= goal ? "met" : "NOT MET");
-    std::printf("| %-44s | %9.2f %-2s | %-40s %9.2f %-2s | %5.2f | %5.2f | %5.2f | %-14s |",
+    std::printf("| %-48s | %9.2f %-2s | %-40s %9.2f %-2s | %5.2f | %5.2f | %5.2f | %-15s |",
                 what.c_str(), s.a, unit, floor.name.c_str(), s.b, unit, s.median, s.min, s.p95,
                 goalText);
     if (!old.values.empty()) {
@@ -326,12 +326,12 @@ int main(int argc, char** argv) {
     std::printf("%d rounds per row, interleaved, the order reversed every other round; ratio = "
                 "program / fair floor, per round (median, min, p95)\n\n",
                 pairs);
-    std::printf("| %-44s | %12s | %-53s | %5s | %5s | %5s | %-14s | %s\n", "What", "Viktoriks",
+    std::printf("| %-48s | %12s | %-53s | %5s | %5s | %5s | %-15s | %s\n", "What", "Viktoriks",
                 "Fair floor", "Ratio", "min", "p95", "Goal", "Older floor: its median, ratio");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(),
                 std::string(14, '-').c_str(), std::string(55, '-').c_str(),
                 std::string(7, '-').c_str(), std::string(7, '-').c_str(),
-                std::string(7, '-').c_str(), std::string(16, '-').c_str());
+                std::string(7, '-').c_str(), std::string(17, '-').c_str());
 
     const auto host3 = [&](const char* kind, std::vector<std::string> mode, const fs::path& dir) {
         std::vector<std::string> argv{host, kind};
@@ -436,9 +436,11 @@ int main(int argc, char** argv) {
     {
         const std::string reads = smoke ? "5" : "50";
         const auto r = interleaved(pairs, {host3("quiz", {"loader", reads, lineFile}, root),
-                                           host3("floor", {"loader", reads, lineFile}, root)});
+                                           host3("floor", {"loader", reads, lineFile}, root),
+                                           host3("plain", {"loader", reads, lineFile}, root)});
         row("loader, one line of 1 MiB", "us", figure(r[0], named("read")),
-            {"std::getline", figure(r[1], named("read"))}, 1.05);
+            {"std::getline", figure(r[1], named("read"))}, 1.05,
+            {"read() blocks into one string", figure(r[2], named("read"))});
     }
     // The checker, whole processes, against tools reading the same file.
     {
