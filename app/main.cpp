@@ -4,6 +4,7 @@
 #include "platform/secret.h"
 #include "platform/signals.h"
 #include "platform/text.h"
+#include "ui/StartUp.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -26,9 +27,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     vcl::TApplication application(argc, argv);
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
-    vcl::Application->SetIcon(vcl::PngIcon(":/assets/Icon.png"));
+    PrepareApplication(); // error boxes from here on carry the title
     // A termination signal is one more close request of the main window: it
     // brings the exit dialog like any other. Until the window exists, the
     // signals wait in their pipe.
@@ -38,8 +37,7 @@ int main(int argc, char** argv) {
     };
     try {
         ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
-        vcl::Application->CreateForm(Form1);
-        vcl::Application->CreateForm(Form2);
+        StartUp();
     } catch (const std::exception& error) {
         // Without both windows there is no quiz to run: say why and stop.
         vcl::Application->ShowException(error);

@@ -4,9 +4,9 @@
 
 QuizWindow::QuizWindow(const QuizControls& controls) : c_(controls) {
     shown_[0] = c_.Question;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < MaxAnswers; ++k) {
         shown_[static_cast<std::size_t>(1 + k)] = c_.Answers[k];
-        shown_[static_cast<std::size_t>(5 + k)] = c_.Buttons[k];
+        shown_[static_cast<std::size_t>(1 + MaxAnswers + k)] = c_.Buttons[k];
     }
 }
 
@@ -50,7 +50,7 @@ void QuizWindow::SetAnswerVisible(int position, bool visible) {
     setVisible(position, visible);
 }
 void QuizWindow::SetButtonVisible(int position, bool visible) {
-    setVisible(4 + position, visible);
+    setVisible(MaxAnswers + position, visible);
 }
 void QuizWindow::ShowResultHeading() {
     c_.Heading->Show();

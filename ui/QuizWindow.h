@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "quiz/bank.h"
 #include "quiz/view.h"
 
 #include <array>
@@ -9,14 +10,14 @@
 
 // The controls of the main window that the quiz changes.
 struct QuizControls {
-    vcl::TLabel* Progress = nullptr;   // Label2
-    vcl::TLabel* Question = nullptr;   // Label7
-    vcl::TLabel* Answers[4] = {};      // Label3 .. Label6
-    vcl::TImage* Buttons[4] = {};      // Image2 .. Image5
-    vcl::TLabel* Heading = nullptr;    // Label8
-    vcl::TBevel* Frame = nullptr;      // Bevel1
-    vcl::TLabel* Percentage = nullptr; // Label9
-    vcl::TLabel* Grade = nullptr;      // Label10
+    vcl::TLabel* Progress = nullptr;       // Label2
+    vcl::TLabel* Question = nullptr;       // Label7
+    vcl::TLabel* Answers[MaxAnswers] = {}; // Label3 .. Label6
+    vcl::TImage* Buttons[MaxAnswers] = {}; // Image2 .. Image5
+    vcl::TLabel* Heading = nullptr;        // Label8
+    vcl::TBevel* Frame = nullptr;          // Bevel1
+    vcl::TLabel* Percentage = nullptr;     // Label9
+    vcl::TLabel* Grade = nullptr;          // Label10
 };
 
 class QuizWindow final : public QuizView {
@@ -53,9 +54,9 @@ public:
     };
 
 private:
-    // The controls whose visibility the quiz sets: the question, answers 1..4
-    // and buttons 1..4.
-    static constexpr int Shown = 9;
+    // The controls whose visibility the quiz sets: the question, then the
+    // answers and then the buttons of positions 1 .. MaxAnswers.
+    static constexpr int Shown = 1 + 2 * MaxAnswers;
     void setVisible(int which, bool visible);
     void endStep();
 
