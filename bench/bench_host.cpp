@@ -530,7 +530,7 @@ int runLoader(const std::string& kind, const char* file, int rounds) {
             static std::vector<char> block(std::size_t{256} << 10);
             const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
             if (fd < 0) fail("cannot open the bank");
-            for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;)
+            for (ssize_t n = 0; (n = ::read(fd, block.data(), block.size())) > 0;)
                 text.append(block.data(), static_cast<std::size_t>(n));
             ::close(fd);
             if (text.empty()) fail("nothing read");

@@ -139,6 +139,8 @@ Result run(const std::vector<std::string>& argv, const fs::path& dir, bool quiet
                 result.peakMb = peakOf(pid);
             }
         }
+        // The signal to deliver goes in the data argument, as a number.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
     }
     reader.join();
@@ -233,6 +235,7 @@ std::vector<std::vector<Result>> interleaved(int rounds,
 std::vector<double> figure(const std::vector<Result>& results,
                            const std::function<double(const Result&)>& pick) {
     std::vector<double> v;
+    v.reserve(results.size());
     for (const Result& r : results)
         v.push_back(pick(r));
     return v;
@@ -444,7 +447,7 @@ int main(int argc, char** argv) {
     }
     // The checker, whole processes, against tools reading the same file.
     {
-        const auto tool = [&](std::vector<std::string> argv) {
+        const auto tool = [&](const std::vector<std::string>& argv) {
             return [argv, &root] { return run(argv, root, true); };
         };
         const std::string file = checkFile.string();

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     }
     Entry table[256];
     iconv_t cd = iconv_open("UTF-8", "CP1251");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value
     if (cd == reinterpret_cast<iconv_t>(-1)) fail("iconv_open");
     for (int b = 0; b < 256; ++b) {
         char in = static_cast<char>(b);

@@ -469,7 +469,8 @@ TEST(Checker, StreamsLargeFiles) {
 TEST(Checker, ReportsTextsAsTheyAreReadWithoutHoldingTheBank) {
     TempDir dir;
     const std::string small = dir.Write("small.dat", WorkedExample);
-    const std::string text(48 * 1024, '\xE0'); // "а", 48 KB: 24 MB in all
+    constexpr std::size_t Length = std::size_t{48} * 1024;
+    const std::string text(Length, '\xE0'); // "а", 48 KB: 24 MB in all
     std::string bank = "99\r\n";
     for (int i = 1; i <= 99; ++i) {
         bank += std::to_string(i) + text + "\r\n4\r\n";
@@ -485,8 +486,10 @@ TEST(Checker, ReportsTextsAsTheyAreReadWithoutHoldingTheBank) {
     const QJsonArray questions = o["questions"].toArray();
     ASSERT_EQ(questions.size(), 99);
     const QJsonObject last = questions[98].toObject();
-    EXPECT_EQ(last["question"].toString(), "99" + QString(48 * 1024, QChar(0x0430)));
-    EXPECT_EQ(last["answers"].toArray()[3].toString(), "4" + QString(48 * 1024, QChar(0x0430)));
+    EXPECT_EQ(last["question"].toString(),
+              "99" + QString(static_cast<qsizetype>(Length), QChar(0x0430)));
+    EXPECT_EQ(last["answers"].toArray()[3].toString(),
+              "4" + QString(static_cast<qsizetype>(Length), QChar(0x0430)));
 }
 
 TEST(Checker, HelpAndVersion) {

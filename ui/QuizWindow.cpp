@@ -4,9 +4,9 @@
 
 QuizWindow::QuizWindow(const QuizControls& controls) : c_(controls) {
     shown_[0] = c_.Question;
-    for (int k = 0; k < MaxAnswers; ++k) {
-        shown_[static_cast<std::size_t>(1 + k)] = c_.Answers[k];
-        shown_[static_cast<std::size_t>(1 + MaxAnswers + k)] = c_.Buttons[k];
+    for (std::size_t k = 0; k < MaxAnswers; ++k) {
+        shown_[1 + k] = c_.Answers[k];
+        shown_[1 + MaxAnswers + k] = c_.Buttons[k];
     }
 }
 
