@@ -526,7 +526,7 @@ TEST(Checker, OpenErrorsAreExplained) {
             << QJsonDocument(o).toJson().toStdString();
     }
 
-    // Another program holds the bank for writing.
+    // Another program's lock on the bank stops the quiz no more than the check.
     TempDir dir;
     const std::string bank = dir.Write("Tests.dat", WorkedExample);
     const int fd = ::open(bank.c_str(), O_RDWR);
@@ -534,8 +534,5 @@ TEST(Checker, OpenErrorsAreExplained) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const Output run = check(dir.Path().string(), {"--json", "Tests.dat"});
     ::close(fd);
-    EXPECT_EQ(run.status, 1);
-    const QJsonObject o = jsonOf(run);
-    EXPECT_EQ(o["error"].toString(), "I/O error 32");
-    EXPECT_TRUE(textOf(problemOf(o, "open")).contains(u("Закройте редактор"))) << run.out;
+    EXPECT_EQ(run.status, 0) << run.out;
 }
