@@ -154,8 +154,9 @@ x11_setup() {
     [ -x "$PROGRAM" ] || fail "program not found: $PROGRAM"
     require_tools Xvfb xdotool wmctrl xprop xwininfo import convert compare iconv xmessage
     session_folder
-    export QT_QPA_PLATFORM=xcb GSETTINGS_BACKEND=memory
-    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+    # An X11 session, whatever desktop the tests were started from.
+    export QT_QPA_PLATFORM=xcb GSETTINGS_BACKEND=memory XDG_SESSION_TYPE=x11
+    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS XDG_CURRENT_DESKTOP
 
     Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 \
         3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
