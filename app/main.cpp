@@ -3,13 +3,16 @@
 #include "platform/application.h"
 #include "platform/secret.h"
 #include "platform/signals.h"
+#include "platform/stoprequest.h"
 #include "platform/text.h"
+#include "ui/ResultsJournal.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 int main(int argc, char** argv) {
     // The quiz itself reads no command line; these two only answer and stop.
@@ -36,9 +39,17 @@ int main(int argc, char** argv) {
     terminationSignals.OnSignal = [](int) {
         if (Form1) Form1->close();
     };
+    // "viktoriks-lesson stop" from root: the lesson ends as with the password.
+    vcl::StopRequests stopRequests;
+    stopRequests.OnStop = [] {
+        if (Form1 && Form2) LeaveProgram();
+    };
+    // The results journal, only when the administrator switched it on.
+    const std::unique_ptr<JournalSession> journal = JournalFromSetting();
     try {
         ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
         vcl::Application->CreateForm(Form1);
+        if (journal) journal->Begin();
         vcl::Application->CreateForm(Form2);
     } catch (const std::exception& error) {
         // Without both windows there is no quiz to run: say why and stop.
@@ -46,5 +57,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!ExitPassword.Problem().empty()) vcl::Application->ShowErrorText(ExitPassword.Problem());
-    return vcl::Application->Run();
+    const int status = vcl::Application->Run();
+    if (journal) journal->WaitDelivered();
+    return status;
 }

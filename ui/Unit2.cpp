@@ -99,6 +99,10 @@ void CheckPassword() {
         return;
     }
     Form2->WrongAttempts = 0;
+    LeaveProgram();
+}
+
+void LeaveProgram() {
     Form1->ExitAllowed = true;
     Form1->Close();
     Form2->Close();
