@@ -22,6 +22,8 @@ VIKTORIKS_PACKAGES=(
   # our own window frame: xcb for the window properties; the window managers the frame is tried under
   libxcb1-dev marco xfwm4 icewm fluxbox dbus mate-settings-daemon-common mate-desktop-common
   libxtst-dev
+  # the results viewer's CSV read back, its class report rendered
+  python3 chromium
 )
 
 # install_missing_packages [LIST...]: the packages of the named lists (default:

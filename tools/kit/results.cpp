@@ -213,12 +213,13 @@ QString ResultReport(const ResultSet& set, const QString& heading) {
          " font-size: 9pt; color: #111; margin: 0; }\n"
          "h1 { font-size: 14pt; margin: 0 0 4pt 0; } h2 { font-size: 11pt; margin: 8pt 0 3pt 0; }\n"
          "table.list { border-collapse: collapse; width: 100%; }\n"
-         "table.list th, table.list td { border: 1px solid #999; padding: 1pt 4pt; }\n"
+         "table.list th, table.list td { border: 1px solid #999; padding: 0.5pt 4pt; }\n"
          "table.list th { background: #e8e8e8; text-align: left; }\n"
          "td.n { text-align: right; white-space: nowrap; }\n"
          "tr.unfinished td { color: #777; font-style: italic; }\n"
          "table.bars { width: 100%; border-collapse: collapse; }\n"
          "table.bars td { padding: 1pt 2pt; }\n"
+         "@media print { body { font-size: 8pt; } h1 { font-size: 12pt; } h2 { font-size: 10pt; } }\n"
          "</style></head><body>\n";
     h += "<h1>" + heading.toHtmlEscaped() + "</h1>\n";
     int finished = 0;
