@@ -63,7 +63,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
         fd_ = fd;
     }
-    // Closes now; the close's own error counts (NFS reports late writes there).
+    // Closes now; the close's own error counts (NFS may report late writes there).
     int close() {
         const int result = ::close(fd_);
         fd_ = -1;
@@ -155,7 +155,12 @@ public:
     std::string Put(const std::string& folder, const std::string& name, const std::string& bytes,
                     bool makeFolder, std::string* stored) override {
         if (makeFolder && !MakeFolders(folder)) return Reason(errno);
+        // A folder that pupils may add to but not list (mode 1733) cannot be
+        // opened for reading: then the names are taken through a path
+        // handle, and the file system as a whole is flushed for the entry.
         Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        const bool listable = dir.get() >= 0;
+        if (!listable && errno == EACCES) dir.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (dir.get() < 0) return Reason(errno);
 
         std::random_device random;
@@ -168,7 +173,7 @@ public:
             if (file.get() < 0 && errno != EEXIST) return Reason(errno);
         }
         if (file.get() < 0) return Reason(EEXIST);
-        if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0 || file.close() != 0) {
+        if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0) {
             const int err = errno;
             ::unlinkat(dir.get(), temp.c_str(), 0);
             return Reason(err);
@@ -181,8 +186,11 @@ public:
             if (taken != Taken::Yes) ::unlinkat(dir.get(), temp.c_str(), 0);
             if (taken == Taken::Failed) return Reason(err);
             // The new entry itself is flushed with the folder.
-            if (taken == Taken::Yes && ::fsync(dir.get()) != 0 && errno != EINVAL)
-                return Reason(errno);
+            if (taken == Taken::Yes) {
+                const int flushed = listable ? ::fsync(dir.get()) : ::syncfs(file.get());
+                if (flushed != 0 && errno != EINVAL) return Reason(errno);
+            }
+            if (file.close() != 0) return Reason(errno);
             if (stored) *stored = candidate;
             return {};
         }
