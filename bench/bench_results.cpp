@@ -36,7 +36,8 @@ double BestMs(const std::function<void()>& work) {
     for (int i = 0; i < 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
         work();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
         best = std::min(best, took.count());
     }
     return best;
@@ -49,10 +50,13 @@ std::vector<std::string> ReadFiles(const std::string& folder) {
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
-        const int fd = ::open((folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        std::string path = folder;
+        path += "/";
+        path += name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         std::string bytes;
         char block[16384];
-        for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
+        for (ssize_t n = 0; (n = ::read(fd, block, sizeof block)) > 0;)
             bytes.append(block, static_cast<std::size_t>(n));
         ::close(fd);
         files.push_back(std::move(bytes));
@@ -65,7 +69,8 @@ std::vector<std::string> ReadFiles(const std::string& folder) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const fs::path folder = fs::temp_directory_path() / ("viktoriks-bench-results-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("viktoriks-bench-results-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::mt19937 random(1);
     std::size_t bytes = 0;
@@ -90,18 +95,21 @@ int main(int argc, char** argv) {
         std::string why;
         if (!kit::ReadResults(folder.string(), set, why)) std::abort();
     });
-    const double table = BestMs([&] { seen = static_cast<std::size_t>(kit::ResultTable(set).size()); });
+    const double table =
+        BestMs([&] { seen = static_cast<std::size_t>(kit::ResultTable(set).size()); });
     fs::remove_all(folder);
     if (set.Records.size() != kRecords) {
         std::fprintf(stderr, "read %zu of %d records\n", set.Records.size(), kRecords);
         return 1;
     }
 
-    std::printf("%d records, %.1f MB, warm page cache\n", kRecords, static_cast<double>(bytes) / 1e6);
+    std::printf("%d records, %.1f MB, warm page cache\n", kRecords,
+                static_cast<double>(bytes) / 1e6);
     std::printf("floor: read the files                %8.1f ms\n", floorRead);
     std::printf("floor: read and parse as JSON        %8.1f ms\n", floorParse);
-    std::printf("viewer: read, check, sort by name    %8.1f ms  ratio to read %5.2f  to read+parse %5.2f\n",
-                viewer, viewer / floorRead, viewer / floorParse);
+    std::printf(
+        "viewer: read, check, sort by name    %8.1f ms  ratio to read %5.2f  to read+parse %5.2f\n",
+        viewer, viewer / floorRead, viewer / floorParse);
     std::printf("viewer: the terminal table           %8.1f ms\n", table);
     std::printf("viewer reading + table: %.0f ms of the 1000 ms allowed\n", viewer + table);
 }

@@ -36,8 +36,7 @@ public:
                             std::string* stored = nullptr) = 0;
     // Names of the files of folder ending in suffix, sorted; none for a
     // missing folder.
-    virtual std::vector<std::string> List(const std::string& folder,
-                                          const std::string& suffix) = 0;
+    virtual std::vector<std::string> List(const std::string& folder, const std::string& suffix) = 0;
     // The file's bytes, at most limit of them (more: the read fails).
     // Returns an empty text or the reason of the failure.
     virtual std::string Read(const std::string& path, std::size_t limit, std::string& bytes) = 0;

@@ -160,7 +160,8 @@ public:
         // handle, and the file system as a whole is flushed for the entry.
         Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         const bool listable = dir.get() >= 0;
-        if (!listable && errno == EACCES) dir.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!listable && errno == EACCES)
+            dir.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (dir.get() < 0) return Reason(errno);
 
         std::random_device random;

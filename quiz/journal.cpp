@@ -74,8 +74,8 @@ std::string LocalText(std::int64_t ms) {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
     const int offset = local.offsetFromUtc();
     char zone[16];
-    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+',
-                  std::abs(offset) / 3600, std::abs(offset) / 60 % 60);
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', std::abs(offset) / 3600,
+                  std::abs(offset) / 60 % 60);
     return local.toString(u"yyyy-MM-ddTHH:mm:ss").toStdString() + zone;
 }
 
@@ -182,7 +182,7 @@ bool ReadRecord(const std::string& bytes, JournalRecord& r, std::string& why) {
     if (!number(o, "grade", r.Finished ? 2 : 0, 5, r.Grade)) return fail("grade");
     const QJsonValue answers = o.value("answers");
     if (!answers.isArray() || answers.toArray().size() > r.QuestionCount) return fail("answers");
-    for (const QJsonValue& value : answers.toArray()) {
+    for (const auto& value : answers.toArray()) {
         const QJsonObject a = value.toObject();
         JournalAnswer answer;
         if (!value.isObject() || !number(a, "question", 1, r.QuestionCount, answer.Question) ||

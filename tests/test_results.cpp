@@ -126,7 +126,8 @@ TEST_F(ClassOf25, TheTableListsEveryPupilByNameAndTheSkippedFilesWithTheirReason
     EXPECT_NE(run.out.find("Пропущено файлов: 6"), std::string::npos) << run.out;
     for (const Damaged& d : damaged)
         EXPECT_NE(run.out.find(std::string(d.file) + ": " + d.reason), std::string::npos)
-            << d.file << " in\n" << run.out;
+            << d.file << " in\n"
+            << run.out;
 }
 
 struct FilterCase {
@@ -164,15 +165,15 @@ TEST_F(ClassOf25, TodayMeansTheLocalDateOfTheStart) {
 }
 
 TEST_F(ClassOf25, WrongUseIsRefusedWithTheReason) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--since", "25.12.2026"}, {"--since", "2026-12-15", "--today"},
-          {"--bogus"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--since", "25.12.2026"},
+                                                 {"--since", "2026-12-15", "--today"},
+                                                 {"--bogus"}}) {
         const ToolRun run = Results(args);
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_NE(run.err.find("viktoriks-results"), std::string::npos) << run.err;
     }
-    const ToolRun missing = RunTool(VIKTORIKS_RESULTS, folder.Path().string(),
-                                    {(folder / "no-such-folder")});
+    const ToolRun missing =
+        RunTool(VIKTORIKS_RESULTS, folder.Path().string(), {(folder / "no-such-folder")});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("нет папки"), std::string::npos) << missing.err;
 }
@@ -185,9 +186,10 @@ TEST_F(ClassOf25, TheCsvOpensWithTheSemicolonDialect) {
     // Read back as a spreadsheet would: Python's csv module, ";" between
     // fields, the mark taken off by the utf-8-sig codec.
     QProcess python;
-    python.start("python3", {"-c", "import csv, json, sys\n"
-                                   "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                                   "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",
+    python.start("python3", {"-c",
+                             "import csv, json, sys\n"
+                             "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                             "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",
                              QString::fromStdString(csv)});
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
@@ -246,7 +248,10 @@ TEST_F(ClassOf25, TheReportRendersInChromiumOnOnePage) {
 
     TempDir browser;
     const std::string shot = browser / "report.png";
-    ASSERT_EQ(Chromium(browser, {"--window-size=900,1400", "--screenshot=" + QString::fromStdString(shot)}, html), 0);
+    ASSERT_EQ(Chromium(browser,
+                       {"--window-size=900,1400", "--screenshot=" + QString::fromStdString(shot)},
+                       html),
+              0);
     QImage image(QString::fromStdString(shot));
     ASSERT_FALSE(image.isNull()) << "no screenshot";
     if (const char* keep = std::getenv("VIKTORIKS_KEEP_REPORT_SHOT"))
@@ -266,7 +271,11 @@ TEST_F(ClassOf25, TheReportRendersInChromiumOnOnePage) {
         EXPECT_EQ(bars[g] > 0, grades[g] > 0) << "grade " << g + 2 << ": " << bars[g] << " pixels";
 
     const std::string printed = browser / "report.pdf";
-    ASSERT_EQ(Chromium(browser, {"--print-to-pdf=" + QString::fromStdString(printed), "--no-pdf-header-footer"}, html), 0);
+    ASSERT_EQ(
+        Chromium(browser,
+                 {"--print-to-pdf=" + QString::fromStdString(printed), "--no-pdf-header-footer"},
+                 html),
+        0);
     EXPECT_EQ(Pages(ReadAll(printed)), 1) << "the report takes more than one page";
 }
 

@@ -69,7 +69,7 @@ protected:
     std::string Press(int position) {
         static const char* labels[] = {"Label3", "Label4", "Label5", "Label6"};
         static const char* buttons[] = {"Image2", "Image3", "Image4", "Image5"};
-        const std::string text = CaptionOf(labels[position - 1]);
+        std::string text = CaptionOf(labels[position - 1]);
         Click(Find<vcl::TImage>(Form1, buttons[position - 1]));
         return text;
     }
@@ -127,7 +127,7 @@ TEST_F(JournalTest, AWholeQuizByClicksLeavesOneRecordWithItsFields) {
     EXPECT_EQ(r["started_utc"].toString(), "2026-12-25T08:00:00Z");
     EXPECT_EQ(r["finished_utc"].toString(), "2026-12-25T08:01:19Z");
     EXPECT_EQ(r["started_local"].toString().left(19),
-              QDateTime::fromMSecsSinceEpoch(1'798'156'800'000 + 8 * 3600'000)
+              QDateTime::fromMSecsSinceEpoch(1'798'156'800'000 + 8LL * 3600'000)
                   .toString(u"yyyy-MM-ddTHH:mm:ss"));
     EXPECT_EQ(r["clock"].toString().toStdString(), shownClock);
     EXPECT_EQ(r["host"].toString().toStdString(), shortHost);
@@ -155,7 +155,8 @@ TEST_F(JournalTest, AWholeQuizByClicksLeavesOneRecordWithItsFields) {
         const int answer = a["answer"].toInt();
         ASSERT_GE(answer, 1);
         ASSERT_LE(answer, static_cast<int>(kBankAnswers[i].size()));
-        EXPECT_EQ(kBankAnswers[i][answer - 1], pressed[i]) << "the answer number names another text";
+        EXPECT_EQ(kBankAnswers[i][answer - 1], pressed[i])
+            << "the answer number names another text";
         EXPECT_EQ(a["right"].toBool(), answer == 1);
         EXPECT_EQ(a["right"].toBool(), wasRight[i]);
         EXPECT_DOUBLE_EQ(a["seconds"].toDouble(), steps[i].afterMs / 1000.0);
@@ -218,7 +219,8 @@ const Failure kFailures[] = {
          ASSERT_EQ(::mount("viktoriks-test", p.c_str(), "tmpfs", 0, "size=64k"), 0);
          std::ofstream fill(p / "filler", std::ios::binary);
          const std::string block(4096, 'x');
-         for (int i = 0; i < 64 && fill.write(block.data(), block.size()); ++i)
+         for (int i = 0;
+              i < 64 && fill.write(block.data(), static_cast<std::streamsize>(block.size())); ++i)
              fill.flush();
      },
      [](const fs::path& p) { fs::remove(p / "filler"); }},

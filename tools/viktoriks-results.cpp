@@ -90,16 +90,17 @@ int main(int argc, char** argv) {
     if (!app) app = std::make_unique<QCoreApplication>(argc, argv);
 
     QCommandLineParser parser;
-    const QCommandLineOption since(QStringList{"since"}, u8("только начатые с этой даты (ГГГГ-ММ-ДД)"),
-                                   u8("ДАТА"));
+    const QCommandLineOption since(QStringList{"since"},
+                                   u8("только начатые с этой даты (ГГГГ-ММ-ДД)"), u8("ДАТА"));
     const QCommandLineOption today(QStringList{"today"}, u8("только сегодняшние"));
-    const QCommandLineOption quiz(QStringList{"quiz"}, u8("только этот тест (имя его папки или путь)"),
-                                  u8("ИМЯ"));
+    const QCommandLineOption quiz(QStringList{"quiz"},
+                                  u8("только этот тест (имя его папки или путь)"), u8("ИМЯ"));
     const QCommandLineOption csv(QStringList{"csv"},
                                  u8("записать таблицу в CSV (UTF-8, разделитель «;»)"), u8("ФАЙЛ"));
     const QCommandLineOption html(QStringList{"html"}, u8("записать отчёт о классе в HTML"),
                                   u8("ФАЙЛ"));
-    const QCommandLineOption pdf(QStringList{"pdf"}, u8("записать отчёт о классе в PDF"), u8("ФАЙЛ"));
+    const QCommandLineOption pdf(QStringList{"pdf"}, u8("записать отчёт о классе в PDF"),
+                                 u8("ФАЙЛ"));
     if (auto done = ParseCommandLine(parser, Info, {since, today, quiz, csv, html, pdf},
                                      QCoreApplication::arguments(), 1))
         return *done;
@@ -124,8 +125,9 @@ int main(int argc, char** argv) {
     } else {
         folder = vcl::ReadResultsFolder(vcl::ResultsFolderSettingFile());
         if (folder.empty())
-            return WrongUse(Info, u8("журнал результатов не включён (%1): укажите папку")
-                                      .arg(QString::fromStdString(vcl::ResultsFolderSettingFile())));
+            return WrongUse(Info,
+                            u8("журнал результатов не включён (%1): укажите папку")
+                                .arg(QString::fromStdString(vcl::ResultsFolderSettingFile())));
     }
 
     ResultSet set;
@@ -140,7 +142,8 @@ int main(int argc, char** argv) {
     QString heading = u8("Результаты теста");
     QStringList quizzes;
     for (const JournalRecord& r : set.Records)
-        if (!quizzes.contains(QString::fromStdString(r.Quiz))) quizzes << QString::fromStdString(r.Quiz);
+        if (!quizzes.contains(QString::fromStdString(r.Quiz)))
+            quizzes << QString::fromStdString(r.Quiz);
     if (!quizzes.isEmpty()) heading += u8(" «%1»").arg(quizzes.join(u8("», «")));
     if (filter.Since && filter.Since == filter.Until)
         heading += u8(", %1").arg(filter.Since->toString(u"dd.MM.yyyy"));
@@ -151,7 +154,8 @@ int main(int argc, char** argv) {
     auto write = [&](const QCommandLineOption& option, const QByteArray& bytes) {
         QString failure;
         if (!parser.isSet(option) || WriteFile(parser.value(option), bytes, failure)) return;
-        Print(stderr, u8("viktoriks-results: не записать %1: %2\n").arg(parser.value(option), failure));
+        Print(stderr,
+              u8("viktoriks-results: не записать %1: %2\n").arg(parser.value(option), failure));
         status = 1;
     };
     write(csv, QByteArray::fromStdString(ResultCsv(set)));

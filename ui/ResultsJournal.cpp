@@ -9,9 +9,8 @@
 JournalSession::JournalSession(std::string resultsFolder, std::string unsentFolder,
                                std::unique_ptr<vcl::RecordStore> store)
     : mail_(std::move(resultsFolder), std::move(unsentFolder), std::move(store)),
-      journal_([this](const std::string& name, const std::string& bytes) {
-          mail_.Post(name, bytes);
-      }) {
+      journal_(
+          [this](const std::string& name, const std::string& bytes) { mail_.Post(name, bytes); }) {
     // Runs on the delivery thread: the box is shown by the window's thread.
     mail_.OnFailure = [this](const std::string& reason, bool kept) {
         QMetaObject::invokeMethod(
@@ -37,8 +36,8 @@ bool JournalSession::WaitDelivered(int timeoutMs) {
 void JournalSession::failed(const std::string& reason, bool kept) {
     if (told_) return;
     told_ = true;
-    std::string text = "Результат не записан в папку результатов " + mail_.ResultsFolder() +
-                       ": " + reason + ".";
+    std::string text =
+        "Результат не записан в папку результатов " + mail_.ResultsFolder() + ": " + reason + ".";
     text += kept ? " Он сохранён на этом компьютере и будет записан при следующем запуске"
                  : " Сохранить его на этом компьютере тоже не удалось";
     vcl::Application->ShowErrorText(vcl::Ansi(text));

@@ -273,7 +273,8 @@ void TForm1::AnswerClick(int position) {
     }
     Timer1->SetEnabled(true);
     PrepareQuestion(Quiz.QuestionNo);
-    if (Quiz.TestFinished && ResultsJournal) ResultsJournal->Finished(ClockMinutes * 60 + ClockSeconds);
+    if (Quiz.TestFinished && ResultsJournal)
+        ResultsJournal->Finished(ClockMinutes * 60 + ClockSeconds);
 }
 
 void TForm1::Timer1Timer(TObject*) {

@@ -78,7 +78,10 @@ bool ReadResults(const std::string& folder, ResultSet& set, std::string& why) {
     std::string bytes;
     for (const std::string& name : store->List(folder, ".json")) {
         JournalRecord record;
-        std::string reason = store->Read(folder + "/" + name, 4 << 20, bytes);
+        std::string path = folder;
+        path += "/";
+        path += name;
+        std::string reason = store->Read(path, 4 << 20, bytes);
         if (reason.empty() && ReadRecord(bytes, record, reason))
             set.Records.push_back(std::move(record));
         else
@@ -144,7 +147,8 @@ std::string ResultCsv(const ResultSet& set) {
     QStringList header = Header();
     header.insert(1, QString::fromUtf8("Логин"));
     header << QString::fromUtf8("Конец") << QString::fromUtf8("Вопросов")
-           << QString::fromUtf8("Верных") << QString::fromUtf8("Закончен") << QString::fromUtf8("Папка");
+           << QString::fromUtf8("Верных") << QString::fromUtf8("Закончен")
+           << QString::fromUtf8("Папка");
     QString out;
     auto line = [&](const QStringList& fields) {
         QStringList quoted;
@@ -219,7 +223,8 @@ QString ResultReport(const ResultSet& set, const QString& heading) {
          "tr.unfinished td { color: #777; font-style: italic; }\n"
          "table.bars { width: 100%; border-collapse: collapse; }\n"
          "table.bars td { padding: 1pt 2pt; }\n"
-         "@media print { body { font-size: 8pt; } h1 { font-size: 12pt; } h2 { font-size: 10pt; } }\n"
+         "@media print { body { font-size: 8pt; } h1 { font-size: 12pt; } h2 { font-size: 10pt; } "
+         "}\n"
          "</style></head><body>\n";
     h += "<h1>" + heading.toHtmlEscaped() + "</h1>\n";
     int finished = 0;
@@ -229,9 +234,12 @@ QString ResultReport(const ResultSet& set, const QString& heading) {
             ++finished;
             percentSum += r.Percent;
         }
-    h += QString::fromUtf8("<p>Записей: %1, закончили тест: %2").arg(set.Records.size()).arg(finished);
+    h += QString::fromUtf8("<p>Записей: %1, закончили тест: %2")
+             .arg(set.Records.size())
+             .arg(finished);
     if (finished)
-        h += QString::fromUtf8(", средний процент: %1").arg(static_cast<double>(percentSum) / finished, 0, 'f', 0);
+        h += QString::fromUtf8(", средний процент: %1")
+                 .arg(static_cast<double>(percentSum) / finished, 0, 'f', 0);
     h += "</p>\n";
 
     h += "<table class=\"list\"><tr>";
@@ -242,7 +250,8 @@ QString ResultReport(const ResultSet& set, const QString& heading) {
         const QStringList row = Row(r);
         h += r.Finished ? "<tr>" : "<tr class=\"unfinished\">";
         for (qsizetype i = 0; i < row.size(); ++i)
-            h += (i >= 4 && i <= 6 ? "<td class=\"n\">" : "<td>") + row[i].toHtmlEscaped() + "</td>";
+            h +=
+                (i >= 4 && i <= 6 ? "<td class=\"n\">" : "<td>") + row[i].toHtmlEscaped() + "</td>";
         h += "</tr>\n";
     }
     h += "</table>\n";
@@ -256,7 +265,8 @@ QString ResultReport(const ResultSet& set, const QString& heading) {
         h += QString("<tr><td width=\"4%\"><b>&laquo;%1&raquo;</b></td><td width=\"90%\">").arg(g);
         h += "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>";
         if (width > 0)
-            h += QString("<td width=\"%1%\" bgcolor=\"%2\" style=\"background:%2;height:10pt\">&nbsp;</td>")
+            h += QString("<td width=\"%1%\" bgcolor=\"%2\" "
+                         "style=\"background:%2;height:10pt\">&nbsp;</td>")
                      .arg(width)
                      .arg(kGradeColours[g - 2]);
         h += QString("<td>&nbsp;%1</td></tr></table></td></tr>\n").arg(n);
@@ -264,8 +274,9 @@ QString ResultReport(const ResultSet& set, const QString& heading) {
     h += "</table>\n";
 
     for (const BankSummary& bank : Summaries(set)) {
-        h += QString::fromUtf8("<h2>Вопросы теста «%1»: доля верных ответов, сначала трудные</h2>\n")
-                 .arg(Html(bank.Quiz));
+        h +=
+            QString::fromUtf8("<h2>Вопросы теста «%1»: доля верных ответов, сначала трудные</h2>\n")
+                .arg(Html(bank.Quiz));
         h += QString::fromUtf8("<table class=\"list\"><tr><th>№</th><th>Вопрос</th>"
                                "<th>Верно</th><th>Доля</th></tr>\n");
         for (const QuestionShare& s : bank.Questions) {
