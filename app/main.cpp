@@ -6,6 +6,7 @@
 #include "platform/stoprequest.h"
 #include "platform/text.h"
 #include "ui/ResultsJournal.h"
+#include "ui/StartUp.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -29,9 +30,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     vcl::TApplication application(argc, argv);
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
-    vcl::Application->SetIcon(vcl::PngIcon(":/assets/Icon.png"));
+    PrepareApplication(); // error boxes from here on carry the title
     // A termination signal is one more close request of the main window: it
     // brings the exit dialog like any other. Until the window exists, the
     // signals wait in their pipe.
@@ -48,9 +47,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<JournalSession> journal = JournalFromSetting();
     try {
         ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
-        vcl::Application->CreateForm(Form1);
+        StartUp();
         if (journal) journal->Begin();
-        vcl::Application->CreateForm(Form2);
     } catch (const std::exception& error) {
         // Without both windows there is no quiz to run: say why and stop.
         vcl::Application->ShowException(error);

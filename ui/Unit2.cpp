@@ -1,6 +1,5 @@
 #include "Unit2.h"
 
-#include "Unit1.h"
 #include "platform/jpeg.h"
 
 #include <algorithm>
@@ -18,6 +17,10 @@ const char* const kPrompt = "Введите пароль на право вых�
 // Free attempts before the waits begin, and the longest wait.
 constexpr int kFreeAttempts = 3;
 constexpr int kLongestWait = 30;
+
+void Tell(TExitOutcome outcome) {
+    if (Form2->OnOutcome) Form2->OnOutcome(outcome);
+}
 
 void ShowWait(int seconds) {
     Form2->Label1->SetCaption(Ansi("Подождите ") + std::to_string(seconds) + Ansi(" с"));
@@ -96,6 +99,9 @@ void CheckPassword() {
     if (!ExitPassword.Matches(typed)) {
         ++Form2->WrongAttempts;
         Form2->StartWait();
+        // The refused text stays, selected whole: the next typing replaces
+        // it instead of being added to a mistyped password.
+        Form2->MaskEdit1->selectAll();
         return;
     }
     Form2->WrongAttempts = 0;
@@ -103,8 +109,7 @@ void CheckPassword() {
 }
 
 void LeaveProgram() {
-    Form1->ExitAllowed = true;
-    Form1->Close();
+    Tell(TExitOutcome::Accepted);
     Form2->Close();
 }
 
@@ -119,14 +124,12 @@ void TForm2::MaskEdit1KeyPress(TObject*, char& Key) {
 
 void TForm2::SpeedButton2Click(TObject*) {
     SetFormStyle(fsNormal);
-    Form1->SetFormStyle(fsStayOnTop);
-    Form1->SetEnabled(true);
+    Tell(TExitOutcome::Left);
     Hide();
     MaskEdit1->SetText("");
 }
 
 void TForm2::FormClose(TObject*, TCloseAction&) {
     SetFormStyle(fsNormal);
-    Form1->SetFormStyle(fsStayOnTop);
-    Form1->SetEnabled(true);
+    Tell(TExitOutcome::Left);
 }
