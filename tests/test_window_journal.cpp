@@ -198,8 +198,11 @@ TEST_F(JournalTest, LeavingWithThePasswordBeforeTheEndWritesAnUnfinishedRecord) 
 struct Failure {
     const char* name;
     const char* reason; // as the error box says it
-    // Makes the folder fail (the journal already running) / whole again.
+    // Makes the folder fail / whole again.
     std::function<void(const fs::path&)> breakIt, mend;
+    // Whether it fails while the quiz runs (after the start's deliveries)
+    // rather than before the program starts.
+    bool midRun = false;
 };
 
 bool IsRoot() {
@@ -225,7 +228,7 @@ const Failure kFailures[] = {
      },
      [](const fs::path& p) { fs::remove(p / "filler"); }},
     {"gone mid-run", "папки нет", [](const fs::path& p) { fs::remove_all(p); },
-     [](const fs::path& p) { fs::create_directory(p); }},
+     [](const fs::path& p) { fs::create_directory(p); }, true},
 };
 
 class FolderFailure : public JournalTest, public ::testing::WithParamInterface<Failure> {
@@ -240,15 +243,21 @@ TEST_P(FolderFailure, KeepsTheRecordSaysSoOnceAndTheNextStartDeliversIt) {
     if (!IsRoot() && GetParam().breakIt) GTEST_SKIP() << "mounting needs root";
     const fs::path folder = results.Path() / "class";
     fs::create_directory(folder);
-    // One record from an earlier run waits already: both fail, one box.
+    // One record from an earlier run waits already. Broken from the start,
+    // both fail with one box; broken mid-run, the start delivered it.
     const std::string old = "2026-12-24T10-00-00_pc_pupil_1.json";
     {
         const std::string bytes = "{\"format\": \"viktoriks-result\", \"earlier\": true}\n";
         ASSERT_TRUE(vcl::SystemRecordStore()->Put(state / "unsent", old, bytes, true).empty());
     }
+    if (!GetParam().midRun) GetParam().breakIt(folder);
     auto journal = OpenJournal(folder.string());
     StartWithJournal(*journal);
-    GetParam().breakIt(folder);
+    if (GetParam().midRun) {
+        Delivered(*journal);
+        ASSERT_TRUE(fs::exists(folder / old));
+        GetParam().breakIt(folder);
+    }
     for (int i = 0; i < 4; ++i)
         Press(1);
     Delivered(*journal);
@@ -258,13 +267,13 @@ TEST_P(FolderFailure, KeepsTheRecordSaysSoOnceAndTheNextStartDeliversIt) {
     EXPECT_NE(errors[0].find(GetParam().reason), std::string::npos) << errors[0];
     EXPECT_EQ(CaptionOf("Label2"), "Тест закончен") << "the pupil's screen was lost";
     const std::vector<std::string> kept = Files(state / "unsent");
-    ASSERT_EQ(kept.size(), 2u) << ::testing::PrintToString(kept);
-    EXPECT_EQ(kept[0], old);
-    const QJsonObject record = ReadJson(fs::path(state / "unsent") / kept[1]);
+    ASSERT_EQ(kept.size(), GetParam().midRun ? 1u : 2u) << ::testing::PrintToString(kept);
+    EXPECT_EQ(kept[0] == old, !GetParam().midRun);
+    const QJsonObject record = ReadJson(fs::path(state / "unsent") / kept.back());
     EXPECT_TRUE(record["finished"].toBool());
     EXPECT_EQ(record["answers"].toArray().size(), 4);
 
-    // The next start, with the folder whole again, delivers both first.
+    // The next start, with the folder whole again, delivers them first.
     LeaveWithPassword();
     Delivered(*journal);
     journal.reset();
