@@ -1,5 +1,6 @@
 // Viktoriks: a classroom quiz. Reads "Tests.dat" and the pictures from the
 // current folder; leaving needs the teacher's exit password.
+#include "kit/cli.h"
 #include "platform/application.h"
 #include "platform/secret.h"
 #include "platform/signals.h"
@@ -10,24 +11,26 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <QCommandLineParser>
 #include <memory>
 
+namespace {
+
+const kit::ToolInfo Info = {
+    "viktoriks", "[--help | --version]",
+    "Викторина для урока: вопросы из Tests.dat и картинки из текущей папки.\n"
+    "Выход из программы — только с паролем учителя (viktoriks-passwd).",
+    ""};
+
+} // namespace
+
 int main(int argc, char** argv) {
-    // The quiz itself reads no command line; these two only answer and stop.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("viktoriks " VIKTORIKS_VERSION);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::puts("Использование: viktoriks\n"
-                  "Викторина для урока: вопросы из Tests.dat и картинки из текущей папки.\n"
-                  "Выход из программы — только с паролем учителя (viktoriks-passwd).\n"
-                  "  --version  показать версию\n"
-                  "  --help     показать эту справку");
-        return 0;
+    // The quiz itself reads no command line: --help and --version answer and
+    // stop, anything else is refused before a window opens.
+    {
+        QCommandLineParser parser;
+        if (auto done = kit::ParseCommandLine(parser, Info, {}, kit::Arguments(argc, argv), 0))
+            return *done;
     }
     vcl::TApplication application(argc, argv);
     PrepareApplication(); // error boxes from here on carry the title
