@@ -2,6 +2,7 @@
 // current folder; leaving needs the teacher's exit password.
 #include "kit/cli.h"
 #include "platform/application.h"
+#include "platform/display.h"
 #include "platform/secret.h"
 #include "platform/signals.h"
 #include "platform/stoprequest.h"
@@ -32,7 +33,11 @@ int main(int argc, char** argv) {
         if (auto done = kit::ParseCommandLine(parser, Info, {}, kit::Arguments(argc, argv), 0))
             return *done;
     }
-    vcl::TApplication application(argc, argv);
+    // The quiz's display is its own: no platform, plugin, scale or font the
+    // pupil's environment or command line names.
+    if (!vcl::TakeQuizDisplay()) return 1;
+    int qtArgc = 1;
+    vcl::TApplication application(qtArgc, argv);
     PrepareApplication(); // error boxes from here on carry the title
     // A termination signal is one more close request of the main window: it
     // brings the exit dialog like any other. Until the window exists, the
@@ -58,6 +63,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!ExitPassword.Problem().empty()) vcl::Application->ShowErrorText(ExitPassword.Problem());
+    if (const vcl::AnsiString warning = vcl::SessionWarning(); !warning.empty())
+        vcl::Application->ShowErrorText(warning);
     const int status = vcl::Application->Run();
     if (journal) journal->WaitDelivered();
     return status;
