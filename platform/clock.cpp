@@ -27,7 +27,6 @@ public:
         const QTime t = QDateTime::currentDateTimeUtc().time();
         return static_cast<std::uint32_t>(t.msecsSinceStartOfDay());
     }
-    std::int64_t MillisecondsSinceEpoch() override { return QDateTime::currentMSecsSinceEpoch(); }
     std::unique_ptr<TimerSource> CreateTimerSource(std::function<void()> tick) override {
         return std::make_unique<QtTimerSource>(std::move(tick));
     }
@@ -37,6 +36,10 @@ SystemClock systemClock;
 Clock* current = nullptr;
 
 } // namespace
+
+std::int64_t Clock::MillisecondsSinceEpoch() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 Clock& CurrentClock() {
     return current ? *current : systemClock;
