@@ -1,3 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The exit password setting: its format and checks, the same on every
+// system; where it lives and how it is written are in secret_posix.cpp and
+// secret_win32.cpp.
 #include "platform/secret.h"
 
 #include "platform/errors.h"
@@ -10,17 +14,10 @@
 
 #include <sodium.h>
 
+#include "platform/secret_system.h"
+
 #include <cerrno>
-#include <filesystem>
 #include <string_view>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#ifndef VIKTORIKS_SETTINGS_FILE
-#error "VIKTORIKS_SETTINGS_FILE must name the system-wide exit password file"
-#endif
 
 namespace vcl {
 
@@ -33,61 +30,6 @@ constexpr const char* kDefaultHash = "$argon2id$v=19$m=65536,t=2,p=1$kbK+8WbQhM0
 // A settings file holds one hash string of about a hundred bytes; anything
 // much larger is not one.
 constexpr std::size_t kMaxFileSize = 1024;
-
-void EnsureSodium() {
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw Exception(Ansi("Не удалось запустить библиотеку libsodium, без неё пароль выхода "
-                             "проверить нельзя"));
-}
-
-// A file name as the program's texts show it: quoted, in Windows-1251.
-std::string Quoted(const std::string& path) {
-    return Ansi("«") + ToAnsi(QFile::decodeName(QByteArray::fromStdString(path))) + Ansi("»");
-}
-
-std::string ErrnoReason(int err) {
-    switch (err) {
-    case EACCES:
-    case EPERM:
-        return Ansi("нет прав доступа");
-    case EISDIR:
-        return Ansi("это папка, а не файл");
-    case ENOTDIR:
-        return Ansi("часть пути не является папкой");
-    case ENOENT:
-        return Ansi("папка не существует");
-    case ELOOP:
-        return Ansi("слишком много символических ссылок");
-    case ENOSPC:
-    case EDQUOT:
-        return Ansi("на диске нет места");
-    case EROFS:
-        return Ansi("диск доступен только для чтения");
-    default:
-        return Ansi("ошибка ввода-вывода, код ") + std::to_string(err);
-    }
-}
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now, giving close's errno (0 when it succeeded).
-    int Close() {
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 // The file's bytes, or the errno of what failed. Reads at most limit + 1
 // bytes so that an oversized file is recognised without reading it all.
@@ -161,6 +103,43 @@ bool IsBase64Of(std::string_view text, std::size_t size) {
 
 } // namespace
 
+void EnsureSodium() {
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw Exception(Ansi("Не удалось запустить библиотеку libsodium, без неё пароль выхода "
+                             "проверить нельзя"));
+}
+
+// A file name as the program's texts show it: quoted, in Windows-1251.
+std::string Quoted(const std::string& path) {
+    return Ansi("«") + ToAnsi(QFile::decodeName(QByteArray::fromStdString(path))) + Ansi("»");
+}
+
+std::string ErrnoReason(int err) {
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        return Ansi("нет прав доступа");
+    case EISDIR:
+        return Ansi("это папка, а не файл");
+    case ENOTDIR:
+        return Ansi("часть пути не является папкой");
+    case ENOENT:
+        return Ansi("папка не существует");
+    case ELOOP:
+        return Ansi("слишком много символических ссылок");
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return Ansi("на диске нет места");
+    case EROFS:
+        return Ansi("диск доступен только для чтения");
+    default:
+        return Ansi("ошибка ввода-вывода, код ") + std::to_string(err);
+    }
+}
+
 std::string HashStringFault(std::string_view text) {
     std::string damaged = Ansi("хеш пароля Argon2id обрезан или искажён");
     if (!TakePrefix(text, "$argon2id$"))
@@ -191,53 +170,6 @@ std::string HashStringFault(std::string_view text) {
     return std::string();
 }
 
-namespace {
-
-std::string FolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    return folder.empty() ? std::string(".") : folder;
-}
-
-const std::string& AdminOnly() {
-    static const std::string text =
-        Ansi(": пароль выхода может сменить только администратор (запустите команду через sudo)");
-    return text;
-}
-
-[[noreturn]] void FailWrite(const std::string& path, int err) {
-    if (err == EACCES || err == EPERM)
-        throw Exception(Ansi("Нет прав на запись файла пароля выхода ") + Quoted(path) +
-                        AdminOnly());
-    throw Exception(Ansi("Не удалось записать файл пароля выхода ") + Quoted(path) + ": " +
-                    ErrnoReason(err));
-}
-
-// Flushes a folder's entries to disk. File systems that cannot flush a folder
-// answer EINVAL; there is nothing more to do for them.
-void SyncFolder(const std::string& folder, const std::string& path) {
-    Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0) FailWrite(path, errno);
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) FailWrite(path, errno);
-}
-
-// Why a QSaveFile failed, as the program's texts say it.
-std::string SaveFileReason(const QSaveFile& file) {
-    switch (file.error()) {
-    case QFileDevice::PermissionsError:
-        return ErrnoReason(EACCES);
-    case QFileDevice::ResourceError:
-        return ErrnoReason(ENOSPC);
-    default:
-        return ErrnoReason(errno != 0 ? errno : EIO);
-    }
-}
-
-} // namespace
-
-std::string ExitPasswordFile() {
-    return VIKTORIKS_SETTINGS_FILE;
-}
-
 PasswordSetting PasswordSetting::Default() {
     return PasswordSetting(kDefaultHash, std::string());
 }
@@ -247,6 +179,9 @@ PasswordSetting PasswordSetting::Load(const std::string& path) {
     const std::string tail = Ansi(". Действует пароль выхода по умолчанию");
     const ReadResult file = ReadSmallFile(path, kMaxFileSize);
     if (file.err == ENOENT) return Default();
+    if (const std::string distrust = SettingDistrust(path); file.err == 0 && !distrust.empty())
+        return PasswordSetting(kDefaultHash, Ansi("Файл пароля выхода ") + Quoted(path) +
+                                                 Ansi(" не принят: ") + distrust + tail);
     if (file.err != 0) {
         const std::string reason = (file.err == EACCES || file.err == EPERM)
                                        ? Ansi("нет прав на чтение")
@@ -297,72 +232,6 @@ std::string HashPassword(const std::string& password) {
             crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw Exception(Ansi("Не хватило памяти, чтобы вычислить хеш пароля"));
     return hash;
-}
-
-void CheckCanWriteSetting(const std::string& path) {
-    if (std::filesystem::path(path).filename().empty())
-        throw Exception(Quoted(path) + Ansi(" — это не имя файла"));
-    const std::string folder = FolderOf(path);
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) {
-        if (errno != ENOENT)
-            throw Exception(Ansi("Не удалось открыть папку ") + Quoted(folder) + ": " +
-                            ErrnoReason(errno));
-        // The folder is created on writing: its parent must allow that.
-        const std::string parent = FolderOf(folder);
-        if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            throw Exception(Ansi("Папка ") + Quoted(parent) + Ansi(" не существует"));
-        if (::access(parent.c_str(), W_OK | X_OK) != 0)
-            throw Exception(Ansi("Нет прав на создание папки ") + Quoted(folder) + AdminOnly());
-        return;
-    }
-    if (!S_ISDIR(st.st_mode)) throw Exception(Quoted(folder) + Ansi(" — это не папка"));
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        throw Exception(Ansi("Нет прав на запись в папку ") + Quoted(folder) + AdminOnly());
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-        throw Exception(Ansi("Нет прав на запись файла пароля выхода ") + Quoted(path) +
-                        AdminOnly());
-}
-
-void WriteSetting(const std::string& path, const std::string& hash) {
-    EnsureSodium();
-    CheckCanWriteSetting(path);
-
-    const std::string folder = FolderOf(path);
-    bool createdFolder = false;
-    if (::mkdir(folder.c_str(), 0755) == 0) {
-        createdFolder = true;
-        if (::chmod(folder.c_str(), 0755) != 0) // whatever the umask took away
-            FailWrite(path, errno);
-    } else if (errno != EEXIST) {
-        FailWrite(path, errno);
-    }
-
-    // QSaveFile writes a new file beside the old one and renames it over
-    // the old one only when everything was written; a failure leaves the old
-    // file as it was and removes the new one. It ignores a failed flush to
-    // disk, so the flush is done here first, and the folder is flushed after
-    // the rename, which QSaveFile does not do.
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    const auto fail = [&] {
-        const std::string reason = SaveFileReason(file);
-        file.cancelWriting();
-        throw Exception(Ansi("Не удалось записать файл пароля выхода ") + Quoted(path) + ": " +
-                        reason);
-    };
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) fail();
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                             QFileDevice::ReadGroup | QFileDevice::ReadOther))
-        fail();
-    const std::string line = hash + "\n";
-    if (file.write(line.data(), static_cast<qint64>(line.size())) != qint64(line.size()) ||
-        !file.flush())
-        fail();
-    if (::fsync(file.handle()) != 0) FailWrite(path, errno);
-    if (!file.commit()) fail();
-    SyncFolder(folder, path);
-    if (createdFolder) SyncFolder(FolderOf(folder), path);
 }
 
 } // namespace vcl

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows phase of the test suite: cross-builds Qt, libjpeg-turbo,
+# libsodium and GoogleTest for 64-bit Windows with mingw-w64 (each once, into
+# a prefix cached under ~/.cache/viktoriks/), then the program, its tools and
+# tests, runs the tests under Wine and packs the zip and the installer.
+#   scripts/windows.sh deps    only the cached prefixes
+#   scripts/windows.sh         everything
+# VIKTORIKS_JOBS: jobs for our own build (default 4); VIKTORIKS_DEPS_JOBS:
+# jobs for the cross-built libraries (default 8).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/scripts/common.sh"
+
+VIKTORIKS_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  wine wine64 nsis zip unzip
+  qt6-base-dev qt6-base-dev-tools libjpeg-dev libsodium-dev libgtest-dev dpkg-dev
+  ninja-build nasm xvfb imagemagick
+)
+
+CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/viktoriks
+TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
+RECIPES=$ROOT/scripts/windows
+DEPS_JOBS=${VIKTORIKS_DEPS_JOBS:-8}
+JOBS=${VIKTORIKS_JOBS:-4}
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Debian's source packages for the libraries we cross-build: the machine's
+# apt sources may list binaries only, so bookworm's sources are added once.
+ensure_source_entry() {
+  local list=/etc/apt/sources.list.d/viktoriks-deb-src.sources
+  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
+  as_root tee "$list" >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+}
+
+# recipe_value NAME VARIABLE: a variable set by the recipe file.
+recipe_value() {
+  (source "$RECIPES/$1.sh" && printf '%s' "${!2}")
+}
+
+# prefix_of NAME: the cache folder of a recipe's result, keyed by the version
+# of the Debian package it is built from and by the text of the recipe and of
+# the toolchain file, so that editing anything else rebuilds nothing.
+prefix_of() {
+  local name=$1 version hash
+  version=$(dpkg-query -W -f='${Version}' "$(recipe_value "$name" RECIPE_BINARY_PACKAGE)")
+  hash=$(cat "$RECIPES/$name.sh" "$TOOLCHAIN" | sha256sum | cut -c1-12)
+  printf '%s/%s-%s-%s' "$CACHE" "$name" "${version//[^A-Za-z0-9.+~-]/_}" "$hash"
+}
+
+# build_dep NAME: builds a recipe's prefix unless the cache has it.
+build_dep() {
+  local name=$1 prefix package version work start
+  prefix=$(prefix_of "$name")
+  if [ -f "$prefix/.complete" ]; then
+    echo "windows: $name cached in $prefix"
+    return 0
+  fi
+  start=$(date +%s)
+  package=$(recipe_value "$name" RECIPE_SOURCE_PACKAGE)
+  version=$(dpkg-query -W -f='${source:Version}' "$(recipe_value "$name" RECIPE_BINARY_PACKAGE)")
+  work=$CACHE/work/$name
+  rm -rf "$work" "$prefix" && mkdir -p "$work"
+  if [ "$package" = "-" ]; then
+    cp -a "$(recipe_value "$name" RECIPE_SOURCE_DIR)" "$work/src"
+  else
+    ensure_source_entry
+    (cd "$work" && apt-get source -qq "$package=$version" >/dev/null 2>"$work/fetch.log") ||
+      { cat "$work/fetch.log" >&2; return 1; }
+    mv "$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)" "$work/src"
+  fi
+  echo "windows: building $name $version into $prefix"
+  (source "$RECIPES/$name.sh" && recipe_build "$work/src" "$prefix" "$TOOLCHAIN" "$DEPS_JOBS") >"$work/build.log" 2>&1 ||
+    { tail -50 "$work/build.log" >&2; echo "windows: $name failed, log: $work/build.log" >&2; return 1; }
+  touch "$prefix/.complete"
+  rm -rf "$work"
+  echo "windows: $name built in $(($(date +%s) - start)) s"
+}
+
+install_missing_packages VIKTORIKS_WINDOWS_PACKAGES
+mkdir -p "$CACHE"
+for dep in qt libjpeg-turbo libsodium googletest; do
+  build_dep "$dep"
+done
+[ "${1:-}" = deps ] && exit 0
