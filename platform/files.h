@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace vcl {
@@ -52,6 +53,9 @@ public:
     // limit bytes (so an oversized file is recognised without reading it
     // all). Returns 0 or the errno of the failing read.
     int ReadAll(std::string& out, std::size_t limit);
+    // Moves the read position to offset bytes from the start; false when
+    // the system refuses.
+    bool Seek(std::uint64_t offset);
 
 private:
     friend ReadFile OpenForReading(const std::string& path);

@@ -67,6 +67,10 @@ void CloseDescriptor(int fd) {
     ::close(fd);
 }
 
+bool ReadFile::Seek(std::uint64_t offset) {
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
 ReadFile OpenForReading(const std::string& path) {
     ReadFile file;
     int fd = -1;

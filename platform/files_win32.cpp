@@ -61,6 +61,10 @@ void CloseDescriptor(int fd) {
     ::_close(fd);
 }
 
+bool ReadFile::Seek(std::uint64_t offset) {
+    return ::_lseeki64(fd_, static_cast<__int64>(offset), SEEK_SET) >= 0;
+}
+
 ReadFile OpenForReading(const std::string& path) {
     ReadFile file;
     const std::wstring wide = wideName(path);

@@ -16,7 +16,7 @@ VIKTORIKS_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 nsis zip unzip
   qt6-base-dev qt6-base-dev-tools libjpeg-dev libsodium-dev libgtest-dev dpkg-dev
-  ninja-build nasm xvfb imagemagick
+  ninja-build nasm autoconf automake libtool xvfb imagemagick
 )
 
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/viktoriks
@@ -94,3 +94,61 @@ for dep in qt libjpeg-turbo libsodium googletest; do
   build_dep "$dep"
 done
 [ "${1:-}" = deps ] && exit 0
+
+QT_PREFIX=$(prefix_of qt)
+PREFIXES="$QT_PREFIX;$(prefix_of libjpeg-turbo);$(prefix_of libsodium);$(prefix_of googletest)"
+BUILD=$ROOT/build-win
+HOST_QT_CMAKE=$(dirname "$(dpkg-query -L qt6-base-dev | grep -m1 '/cmake/Qt6HostInfo$')")
+
+# The project for Windows: the programs at the top of the install folder.
+options=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_PREFIX_PATH="$PREFIXES"
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVIKTORIKS_WERROR=ON
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$HOST_QT_CMAKE"
+  -DCMAKE_INSTALL_BINDIR=. -DCMAKE_INSTALL_SBINDIR=.)
+export PKG_CONFIG_LIBDIR
+PKG_CONFIG_LIBDIR=$(prefix_of libsodium)/lib/pkgconfig
+
+# Wine for the programs the build and the tests run: a prefix of the build's
+# own, quiet, finding the DLLs of Qt and of the compiler's run-time library.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+MINGW_RUNTIME=(
+  "$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")")"
+  "$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")")
+export WINEPREFIX=$BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPATH
+WINEPATH="$(winpath "$QT_PREFIX/bin");$(winpath "${MINGW_RUNTIME[0]}");$(winpath "${MINGW_RUNTIME[1]}")"
+export QT_PLUGIN_PATH=$QT_PREFIX/plugins
+mkdir -p "$BUILD"
+# Wine's first start makes its prefix (half a minute); the server then stays
+# up for the build and the tests instead of starting for every program.
+wineserver -p </dev/null >/dev/null 2>&1 || true # (or it still runs from an earlier start)
+wineboot -i >/dev/null 2>&1
+# No display for these: Wine's null driver still gives Qt its hidden windows.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+VIKTORIKS_JOBS=$JOBS build_tree "$BUILD" "${options[@]}"
+
+# The tests under Wine, on Qt's offscreen platform. A test that hangs fails
+# after two minutes instead of holding the suite.
+if [ "${1:-}" != build ]; then
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" \
+    --timeout 120
+fi
+
+# What a school gets: the programs, stripped, with what they need beside them.
+VERSION=$(sed -n 's/^project(viktoriks VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+STAGE=$BUILD/viktoriks-$VERSION-win64
+rm -rf "$STAGE" && mkdir -p "$STAGE"
+cmake --install "$BUILD" --prefix "$STAGE" >/dev/null
+cp "$QT_PREFIX"/bin/Qt6{Core,Gui,Widgets}.dll "$STAGE/"
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  cp "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)")" "$STAGE/"
+done
+for plugin in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll; do
+  mkdir -p "$STAGE/$(dirname "$plugin")"
+  cp "$QT_PREFIX/plugins/$plugin" "$STAGE/$plugin"
+done
+find "$STAGE" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+rm -f "$BUILD/viktoriks-$VERSION-win64.zip"
+(cd "$BUILD" && zip -qr9 "viktoriks-$VERSION-win64.zip" "viktoriks-$VERSION-win64")
+echo "windows: $(du -h "$BUILD/viktoriks-$VERSION-win64.zip" | cut -f1) $BUILD/viktoriks-$VERSION-win64.zip"

@@ -2,7 +2,7 @@
 # driven for real, time moved forward by the tests themselves.
 add_library(vk_window_fixture STATIC window_fixture.cpp window_main.cpp)
 target_link_libraries(vk_window_fixture PUBLIC vk_ui vk_fakes Qt6::Test GTest::gtest)
-target_compile_definitions(vk_window_fixture PUBLIC DEMO_DIR="${PROJECT_SOURCE_DIR}/examples/demo")
+target_compile_definitions(vk_window_fixture PUBLIC DEMO_DIR="${VIKTORIKS_HOST_DRIVE}${PROJECT_SOURCE_DIR}/examples/demo")
 
 # add_window_test(NAME SOURCES...)
 function(add_window_test name)
