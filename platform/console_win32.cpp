@@ -69,22 +69,40 @@ std::optional<std::string> ReadInputLine() {
             line += c;
         }
     }
-    std::string line;
-    for (;;) {
-        char c = 0;
+    // A pipe or a file: UTF-8, or UTF-16 after its byte-order mark (as an
+    // installer or PowerShell writes it).
+    const auto readUnit = [](void* unit, DWORD size) -> bool {
         DWORD got = 0;
-        if (!::ReadFile(input(), &c, 1, &got, nullptr)) {
-            if (::GetLastError() == ERROR_BROKEN_PIPE)
-                got = 0;
-            else
-                failRead();
+        if (!::ReadFile(input(), unit, size, &got, nullptr)) {
+            if (::GetLastError() != ERROR_BROKEN_PIPE) failRead();
+            got = 0;
         }
-        if (got == 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        return got == size;
+    };
+    std::string line;
+    bool any = false;
+    unsigned char first[2] = {};
+    if (!readUnit(first, 1)) return std::nullopt;
+    if (first[0] == 0xFF && readUnit(first + 1, 1)) {
+        if (first[1] == 0xFE) {
+            std::wstring wide;
+            wchar_t unit = 0;
+            while (readUnit(&unit, sizeof unit) && unit != L'\n')
+                if (unit != L'\r') wide += unit;
+            return QString::fromStdWString(wide).toStdString();
+        }
+        line += static_cast<char>(first[0]);
+        first[0] = first[1];
+    }
+    any = true;
+    char c = static_cast<char>(first[0]);
+    for (;;) {
         if (c == '\n') {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             return line;
         }
         line += c;
+        if (!readUnit(&c, 1)) return any ? std::optional<std::string>(line) : std::nullopt;
     }
 }
 

@@ -5,13 +5,16 @@
 # a prefix cached under ~/.cache/viktoriks/), then the program, its tools and
 # tests, runs the tests under Wine and packs the zip and the installer.
 #   scripts/windows.sh deps    only the cached prefixes
+#   scripts/windows.sh build   the prefixes and the build, no tests
 #   scripts/windows.sh         everything
-# VIKTORIKS_JOBS: jobs for our own build (default 4); VIKTORIKS_DEPS_JOBS:
-# jobs for the cross-built libraries (default 8).
+#   VIKTORIKS_WINDOWS=0 ./test.sh    skips this phase
+# VIKTORIKS_JOBS: jobs for our own build and tests, VIKTORIKS_DEPS_JOBS: for
+# the cross-built libraries (both default to the number of processors).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/common.sh"
 
+# shellcheck disable=SC2034 # read through a name reference
 VIKTORIKS_WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 nsis zip unzip
@@ -22,8 +25,8 @@ VIKTORIKS_WINDOWS_PACKAGES=(
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/viktoriks
 TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 RECIPES=$ROOT/scripts/windows
-DEPS_JOBS=${VIKTORIKS_DEPS_JOBS:-8}
-JOBS=${VIKTORIKS_JOBS:-4}
+DEPS_JOBS=${VIKTORIKS_DEPS_JOBS:-$(nproc)}
+JOBS=${VIKTORIKS_JOBS:-$(nproc)}
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -46,6 +49,7 @@ SOURCES
 
 # recipe_value NAME VARIABLE: a variable set by the recipe file.
 recipe_value() {
+  # shellcheck source=/dev/null # one of the recipes
   (source "$RECIPES/$1.sh" && printf '%s' "${!2}")
 }
 
@@ -81,6 +85,7 @@ build_dep() {
     mv "$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)" "$work/src"
   fi
   echo "windows: building $name $version into $prefix"
+  # shellcheck source=/dev/null # one of the recipes
   (source "$RECIPES/$name.sh" && recipe_build "$work/src" "$prefix" "$TOOLCHAIN" "$DEPS_JOBS") >"$work/build.log" 2>&1 ||
     { tail -50 "$work/build.log" >&2; echo "windows: $name failed, log: $work/build.log" >&2; return 1; }
   touch "$prefix/.complete"
@@ -148,7 +153,15 @@ for plugin in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvis
   mkdir -p "$STAGE/$(dirname "$plugin")"
   cp "$QT_PREFIX/plugins/$plugin" "$STAGE/$plugin"
 done
-find "$STAGE" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+find "$STAGE" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 rm -f "$BUILD/viktoriks-$VERSION-win64.zip"
 (cd "$BUILD" && zip -qr9 "viktoriks-$VERSION-win64.zip" "viktoriks-$VERSION-win64")
 echo "windows: $(du -h "$BUILD/viktoriks-$VERSION-win64.zip" | cut -f1) $BUILD/viktoriks-$VERSION-win64.zip"
+
+# The installer, and its test under Wine.
+makensis -V2 -DVERSION="$VERSION" -DSTAGE="$STAGE" -DOUTFILE="$BUILD/viktoriks-$VERSION-setup.exe" \
+  "$ROOT/packaging/windows/viktoriks.nsi"
+echo "windows: $(du -h "$BUILD/viktoriks-$VERSION-setup.exe" | cut -f1) $BUILD/viktoriks-$VERSION-setup.exe"
+if [ "${1:-}" != build ]; then
+  "$ROOT/tests/wine/installer.sh" "$BUILD/viktoriks-$VERSION-setup.exe"
+fi

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # the RECIPE_ variables are read by scripts/windows.sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Recipe: libjpeg-turbo from Debian's source, a static library for Windows
 # (with its SIMD code, assembled by nasm).

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # the RECIPE_ variables are read by scripts/windows.sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Recipe: Qt 6 (Core, Gui, Widgets, Test and the Windows and offscreen platform
 # plugins) cross-built for Windows from Debian's qt6-base source, the same
