@@ -127,6 +127,11 @@ mkdir -p "$BUILD"
 # up for the build and the tests instead of starting for every program.
 wineserver -p </dev/null >/dev/null 2>&1 || true # (or it still runs from an earlier start)
 wineboot -i >/dev/null 2>&1
+# The fonts the layouts fall back on where Windows's own are missing, as on
+# Linux: a fresh Wine has none of them.
+for font in /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf; do
+  [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 # No display for these: Wine's null driver still gives Qt its hidden windows.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT

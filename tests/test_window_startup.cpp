@@ -237,6 +237,8 @@ TEST_F(StartUpTest, BankThatIsAFolderIsRefusedTwice) {
 
 // --- later showings and activations -------------------------------------------------
 
+// The bank is written anew while the program holds it open: Windows refuses that.
+#ifndef _WIN32
 TEST_F(StartUpTest, LaterShowingNeitherReloadsNorRestarts) {
     StartProgram();
     Answer(true);
@@ -254,6 +256,7 @@ TEST_F(StartUpTest, LaterShowingNeitherReloadsNorRestarts) {
     EXPECT_EQ(QPoint(Form1->Left(), Form1->Top()), QPoint(5, 7))
         << "centred at the first showing only";
 }
+#endif
 
 TEST_F(StartUpTest, ComingBackFromAnotherProgramRunsNoActivation) {
     StartProgram();

@@ -8,8 +8,14 @@ target_compile_definitions(vk_window_fixture PUBLIC DEMO_DIR="${VIKTORIKS_HOST_D
 function(add_window_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE vk_window_fixture)
+  # Under Wine the programs of one prefix share one desktop, where a window
+  # of one test program takes the activation from another's: one at a time.
+  set(desktop_lock "")
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(desktop_lock RESOURCE_LOCK wine_desktop)
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${desktop_lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -128,6 +128,9 @@ int make(const QCommandLineParser& parser, const QString& from, const QString& i
     }
     QString encoding;
     const QString text = DecodeInput(file.readAll(), &encoding);
+    // Closed before the new bank may take its place (Windows refuses to
+    // replace an open file).
+    file.close();
     Parsed parsed = from == "aiken"  ? ParseAiken(text)
                     : from == "gift" ? ParseGift(text)
                                      : ParseText(text);
