@@ -110,9 +110,14 @@ void EnsureSodium() {
                              "проверить нельзя"));
 }
 
-// A file name as the program's texts show it: quoted, in Windows-1251.
+// A file name as the program's texts show it, in Windows-1251.
+std::string PathText(const std::string& path) {
+    return ToAnsi(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+// The same, quoted.
 std::string Quoted(const std::string& path) {
-    return Ansi("«") + ToAnsi(QFile::decodeName(QByteArray::fromStdString(path))) + Ansi("»");
+    return Ansi("«") + PathText(path) + Ansi("»");
 }
 
 std::string ErrnoReason(int err) {
@@ -179,6 +184,7 @@ PasswordSetting PasswordSetting::Load(const std::string& path) {
     const std::string tail = Ansi(". Действует пароль выхода по умолчанию");
     const ReadResult file = ReadSmallFile(path, kMaxFileSize);
     if (file.err == ENOENT) return Default();
+    // Not the administrator's file: whatever it holds may be a pupil's.
     if (const std::string distrust = SettingDistrust(path); file.err == 0 && !distrust.empty())
         return PasswordSetting(kDefaultHash, Ansi("Файл пароля выхода ") + Quoted(path) +
                                                  Ansi(" не принят: ") + distrust + tail);

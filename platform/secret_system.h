@@ -12,11 +12,9 @@ namespace vcl {
 void EnsureSodium();
 // A file name as the program's texts show it: quoted, in Windows-1251.
 std::string Quoted(const std::string& path);
+// The same, unquoted.
+std::string PathText(const std::string& path);
 // An errno value as the program's texts say it (Windows-1251).
 std::string ErrnoReason(int err);
-
-// Why the settings file at path, which exists, is not to be trusted: who
-// owns it or who else may change it (Windows-1251); empty when it may be.
-std::string SettingDistrust(const std::string& path);
 
 } // namespace vcl

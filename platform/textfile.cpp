@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace vcl {
 
@@ -50,10 +51,15 @@ void TextFile::Assign(const std::string& name) {
 }
 
 void TextFile::Reset() {
-    if (fd_ >= 0) {
-        CloseDescriptor(fd_);
-        fd_ = -1;
-    }
+    // The earlier open is closed only once the new one holds its lock, so that
+    // a file opened again is not left unlocked in between.
+    const int earlier = std::exchange(fd_, -1);
+    struct CloseEarlier {
+        int fd;
+        ~CloseEarlier() {
+            if (fd >= 0) CloseDescriptor(fd);
+        }
+    } closeEarlier{earlier};
     pos_ = 0;
     end_ = 0;
     eof_ = false;

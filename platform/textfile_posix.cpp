@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -19,21 +18,20 @@ namespace {
 constexpr std::size_t PageSize = TextPageSize;
 }
 
-// Holds the whole file against writers for as long as fd stays open. Both lock
-// kinds of Linux are taken, so that a writer using either of them is seen. The
-// locks are advisory: a program that takes no lock can still write, replace or
-// delete the file. A file system without locks is read unprotected.
+// Holds the whole file against writers that honour locks for as long as fd
+// stays open: a read lock of the open file (an OFD lock), taken without
+// waiting. Only a process that may write the file can hold a lock that keeps
+// it out (a write lock needs a descriptor open for writing), so a pupil who
+// may only read the bank cannot use a lock of their own against the quiz;
+// and whoever holds such a lock, or a file system without locks, only leaves
+// the file read unprotected: the quiz goes on. (flock locks are not taken:
+// anyone who may read a file can take one that shuts out every other.) The
+// locks are advisory: a program that takes none can still write the file.
 void LockForReading(int fd) {
     struct flock range {};
     range.l_type = F_RDLCK;
     range.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &range) != 0 && errno != ENOLCK && errno != EINVAL &&
-        errno != EOPNOTSUPP)
-        throw EInOutError(errno == EAGAIN || errno == EACCES ? ioSharingViolation
-                                                             : IoCodeFromErrno(errno));
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno != ENOLCK && errno != EINVAL &&
-        errno != EOPNOTSUPP)
-        throw EInOutError(errno == EWOULDBLOCK ? ioSharingViolation : IoCodeFromErrno(errno));
+    (void)::fcntl(fd, F_OFD_SETLK, &range);
 }
 
 namespace {

@@ -11,8 +11,8 @@ namespace vcl {
 // The page size the reader lays its buffer out by.
 inline constexpr std::size_t TextPageSize = 4096;
 
-// Holds the open file against writers for as long as fd stays open, or
-// raises EInOutError when a writer holds it.
+// Holds the open file against writers for as long as fd stays open, as far
+// as the system lets a reader do that.
 void LockForReading(int fd);
 
 // The text becomes the n bytes at p, copied once into memory of exactly that

@@ -477,6 +477,35 @@ TEST(Checker, StreamsLargeFiles) {
 }
 #endif
 
+// Each question's texts go into the report as soon as the loader has read
+// them and are then let go: a bank of 99 questions of long texts costs little
+// more memory than a small one, and the report still holds every text whole.
+TEST(Checker, ReportsTextsAsTheyAreReadWithoutHoldingTheBank) {
+    TempDir dir;
+    const std::string small = dir.Write("small.dat", WorkedExample);
+    constexpr std::size_t Length = std::size_t{48} * 1024;
+    const std::string text(Length, '\xE0'); // "а", 48 KB: 24 MB in all
+    std::string bank = "99\r\n";
+    for (int i = 1; i <= 99; ++i) {
+        bank += std::to_string(i) + text + "\r\n4\r\n";
+        for (int k = 1; k <= 4; ++k)
+            bank += std::to_string(k) + text + "\r\n";
+        bank += "\r\n";
+    }
+    const std::string big = dir.Write("big.dat", bank);
+    const long base = peakMemoryOfCheck(dir.Path().string(), small);
+    const long large = peakMemoryOfCheck(dir.Path().string(), big);
+    EXPECT_LT(large - base, 8 * 1024) << base << " kB for a small bank, " << large << " kB";
+    const QJsonObject o = jsonOf(check(dir.Path().string(), {"--json", big}));
+    const QJsonArray questions = o["questions"].toArray();
+    ASSERT_EQ(questions.size(), 99);
+    const QJsonObject last = questions[98].toObject();
+    EXPECT_EQ(last["question"].toString(),
+              "99" + QString(static_cast<qsizetype>(Length), QChar(0x0430)));
+    EXPECT_EQ(last["answers"].toArray()[3].toString(),
+              "4" + QString(static_cast<qsizetype>(Length), QChar(0x0430)));
+}
+
 TEST(Checker, HelpAndVersion) {
     TempDir dir;
     const Output help = check(dir.Path().string(), {"--help"});
@@ -511,7 +540,7 @@ TEST(Checker, OpenErrorsAreExplained) {
             << QJsonDocument(o).toJson().toStdString();
     }
 
-    // Another program holds the bank for writing.
+    // Another program's lock on the bank stops the quiz no more than the check.
     TempDir dir;
     const std::string bank = dir.Write("Tests.dat", WorkedExample);
 #ifdef _WIN32
@@ -528,8 +557,44 @@ TEST(Checker, OpenErrorsAreExplained) {
     const Output run = check(dir.Path().string(), {"--json", "Tests.dat"});
     ::close(fd);
 #endif
+#ifdef _WIN32
+    // There Windows itself keeps a second opener out: the sharing violation, explained.
     EXPECT_EQ(run.status, 1);
     const QJsonObject o = jsonOf(run);
     EXPECT_EQ(o["error"].toString(), "I/O error 32");
     EXPECT_TRUE(textOf(problemOf(o, "open")).contains(u("Закройте редактор"))) << run.out;
+#else
+    EXPECT_EQ(run.status, 0) << run.out;
+#endif
+}
+
+// Files whose names differ from the program's only in letter case are all
+// named, with the fix: the program opens its names exactly.
+TEST(Checker, NamesThatDifferOnlyInLetterCase) {
+    const struct {
+        const char* name;
+        std::vector<const char*> files; // each gets the worked example
+        int status;
+        std::vector<const char*> said;
+    } cases[] = {
+        // clang-format off
+        {"two banks, neither named right", {"TESTS.DAT", "tests.dat"}, 1, {"«TESTS.DAT», «tests.dat»", "не возьмёт ни одного из них", "переименуйте его в «Tests.dat»"}},
+        {"one bank in small letters, found as the program finds it", {"tests.dat"}, WithWindows ? 1 : 0, {}},
+        {"the right one and a twin", {"Tests.dat", "TESTS.DAT"}, WithWindows ? 1 : 3, {"«TESTS.DAT», «Tests.dat»", "Оставьте «Tests.dat», а «TESTS.DAT» удалите"}},
+        {"three pictures", {"Tests.dat", "ba.jpg", "BA.JPG", "Ba.jpg"}, WithWindows ? 1 : 3, {"3 файла", "«BA.JPG», «Ba.jpg», «ba.jpg»", "Оставьте «ba.jpg», а «BA.JPG», «Ba.jpg» удалите"}},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const char* f : c.files)
+            dir.Write(f, WorkedExample);
+        const Output run = check(dir.Path().string(), {"--json"});
+        EXPECT_EQ(run.status, c.status) << run.out;
+        const QJsonObject problem = problemOf(jsonOf(run), "letter-case");
+        EXPECT_EQ(problem.isEmpty(), c.said.empty()) << run.out;
+        const QString text = textOf(problem);
+        for (const char* part : c.said)
+            EXPECT_TRUE(text.contains(u(part))) << part << "\n" << text.toStdString();
+    }
 }

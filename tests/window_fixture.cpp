@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "platform/text.h"
+#include "ui/StartUp.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,8 +84,7 @@ void WindowTest::EndProgram() {
 }
 
 void WindowTest::StartProgram() {
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(Form2);
+    StartUp();
 }
 
 std::string WindowTest::ClockText() {

@@ -7,6 +7,8 @@
 #include "kit/bankcheck.h"
 #include "kit/cli.h"
 #include "kit/json.h"
+#include "kit/names.h"
+#include "kit/quiet.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "quiz/bank.h"
@@ -31,14 +33,15 @@ namespace {
 
 const ToolInfo Info = {
     "viktoriks-check", "[--json] [ПАПКА | ФАЙЛ]",
-    "Проверяет папку викторины или файл вопросов так, как их встретит ученик: банк\n"
-    "читается загрузчиком самой программы, картинки — её декодером, тексты\n"
-    "примеряются к полям её окна.",
+    "Проверяет папку викторины или файл вопросов так, как их встретит ученик:\n"
+    "вопросы и картинки читаются так же, как их читает сама программа, а тексты\n"
+    "примеряются к полям её окна. Каждая предложенная команда исправляет только\n"
+    "тот файл, который называет (старый остаётся рядом как ФАЙЛ.bak).",
     "ПАПКА  папка викторины: Tests.dat и десять картинок (по умолчанию текущая папка)\n"
     "ФАЙЛ   только файл вопросов, без картинок\n\n"
-    "Код выхода: 0 — всё готово к уроку; 1 — программа покажет ошибку;\n"
-    "3 — программа запустится, но ученики увидят искажённый или обрезанный текст\n"
-    "или неверную картинку; 2 — неверная командная строка."};
+    "Чем кончилась работа (для сценариев): 0 — всё готово к уроку; 1 — программа\n"
+    "покажет ошибку; 3 — программа запустится, но ученики увидят искажённый или\n"
+    "обрезанный текст или неверную картинку; 2 — неверная командная строка."};
 
 struct Result {
     BankCheck bank;
@@ -74,13 +77,19 @@ QString verdict(const Result& r) {
         if (p.severity == Severity::Error) pictures << QString::fromLatin1(p.name);
     }
 #endif
+    if (r.bank.error && !r.bank.opened && r.folder)
+        return u8("Итог: программа покажет ошибку «%1» дважды (при запуске и когда появится "
+                  "окно), и викторина не начнётся: в окне останутся заготовки «Вопрос», "
+                  "«Ответ 1», «Ответ 2». Исправьте банк до урока.")
+            .arg(vcl::FromAnsi(vcl::ErrorReportText(*r.bank.error)));
     if (r.bank.error)
         return u8("Итог: программа покажет ошибку «%1», и викторина не начнётся. Исправьте "
                   "банк до урока.")
             .arg(vcl::FromAnsi(vcl::ErrorReportText(*r.bank.error)));
     if (!pictures.isEmpty())
         return u8("Итог: викторина начнётся, но программа покажет ошибку: нет или не читается "
-                  "%1 (%2). Положите картинки в папку, например из examples/demo.")
+                  "%1 (%2). Что исправить, сказано у каждой картинки выше; готовые картинки "
+                  "есть в /usr/share/viktoriks/demo.")
             .arg(Plural(pictures.size(), "картинка", "картинки", "картинок"), pictures.join(", "));
     if (faults)
         return u8("Итог: викторина начнётся, но ученики увидят искажённый или обрезанный текст "
@@ -90,22 +99,26 @@ QString verdict(const Result& r) {
         .arg(Plural(r.bank.filled, "вопрос", "вопроса", "вопросов"));
 }
 
-void printText(const Result& r) {
-    const BankCheck& b = r.bank;
+// The report goes out as the check goes: its head and each question as soon
+// as the loader has read it, then what the check found.
+void textHead(const BankCheck& b, bool opened) {
     out(u8("Файл: %1\n").arg(QString::fromLocal8Bit(b.file.c_str())));
-    if (b.opened)
-        out(u8("Число вопросов в первой строке: %1\n").arg(kit::CheckedBank.QuestionCount));
-    for (int i = 1; i <= b.filled; ++i) {
-        const Test& test = kit::CheckedBank.Tests[i];
-        out("\n" + std::to_string(i) + ". ");
-        PrintAnsi(stdout, test.Question, false);
-        for (int k = 1; k <= AnswersRead(test); ++k) {
-            out(std::string(k == 1 ? "\n   + " : "\n   - "));
-            PrintAnsi(stdout, test.Answer[k], false);
-            if (k == 1) out(std::string("   (верный ответ)"));
-        }
-        out(std::string("\n"));
+    if (opened) out(u8("Число вопросов в первой строке: %1\n").arg(kit::CheckedBank.QuestionCount));
+}
+
+void textQuestion(int i, const Test& test) {
+    out("\n" + std::to_string(i) + ". ");
+    PrintAnsi(stdout, test.Question, false);
+    for (int k = 1; k <= AnswersRead(test); ++k) {
+        out(std::string(k == 1 ? "\n   + " : "\n   - "));
+        PrintAnsi(stdout, test.Answer[k], false);
+        if (k == 1) out(std::string("   (верный ответ)"));
     }
+    out(std::string("\n"));
+}
+
+void textRest(const Result& r) {
+    const BankCheck& b = r.bank;
     if (b.partial)
         out(u8("\n%1. %2\n   (на этом вопросе чтение остановилось)\n")
                 .arg(b.filled + 1)
@@ -148,24 +161,30 @@ void printText(const Result& r) {
     out(u8("\n") + verdict(r) + '\n');
 }
 
-void printJson(const Result& r) {
-    const BankCheck& b = r.bank;
+void jsonHead(const BankCheck& b, bool) {
     out("{\n  \"file\": " + JsonString(QString::fromLocal8Bit(b.file.c_str())) +
         ",\n  \"questionCount\": " + std::to_string(kit::CheckedBank.QuestionCount) +
         ",\n  \"questions\": [");
+}
+
+// Question i; one the reading stopped in (whole false) is listed with its text
+// only.
+void jsonQuestion(int i, const Test& test, bool whole = true) {
+    out(std::string(i > 1 ? ",\n    " : "\n    ") + "{\"question\": ");
+    PrintAnsi(stdout, test.Question, true);
+    out(", \"count\": " + std::to_string(whole ? test.Count : 0) + ", \"answers\": [");
+    if (whole)
+        for (int k = 1; k <= AnswersRead(test); ++k) {
+            if (k > 1) out(std::string(", "));
+            PrintAnsi(stdout, test.Answer[k], true);
+        }
+    out(std::string("]}"));
+}
+
+void jsonRest(const Result& r) {
+    const BankCheck& b = r.bank;
+    if (b.partial) jsonQuestion(b.filled + 1, kit::CheckedBank.Tests[b.filled + 1], false);
     const int listed = b.filled + (b.partial ? 1 : 0);
-    for (int i = 1; i <= listed; ++i) {
-        const Test& test = kit::CheckedBank.Tests[i];
-        out(std::string(i > 1 ? ",\n    " : "\n    ") + "{\"question\": ");
-        PrintAnsi(stdout, test.Question, true);
-        out(", \"count\": " + std::to_string(i <= b.filled ? test.Count : 0) + ", \"answers\": [");
-        if (i <= b.filled)
-            for (int k = 1; k <= AnswersRead(test); ++k) {
-                if (k > 1) out(std::string(", "));
-                PrintAnsi(stdout, test.Answer[k], true);
-            }
-        out(std::string("]}"));
-    }
     out(std::string(listed ? "\n  ]" : "]"));
     out(",\n  \"error\": " + (b.error ? JsonString(vcl::FromAnsi(*b.error)) : std::string("null")));
     std::string warnings, problems;
@@ -191,9 +210,49 @@ void printJson(const Result& r) {
     out(",\n  \"pictures\": [" + pictures + (pictures.empty() ? "]" : "\n  ]") + "\n}\n");
 }
 
+// Checks the bank (and, for a folder, its pictures) and writes the report as
+// the check goes.
+void checkAndReport(const std::string& bank, const FitMeasure& measure, bool json, Result& r) {
+    bool headDone = false;
+    const auto head = [&](const BankCheck& b, bool opened) {
+        if (headDone) return;
+        headDone = true;
+        (json ? jsonHead : textHead)(b, opened);
+    };
+    r.bank = CheckBank(bank, measure, [&](const BankCheck& b, int i, const Test& test) {
+        head(b, true); // a question read: the file is open
+        if (json)
+            jsonQuestion(i, test);
+        else
+            textQuestion(i, test);
+    });
+    head(r.bank, r.bank.opened);
+    if (r.folder)
+        for (Problem& p : CheckNames(QStringLiteral(".")))
+            r.bank.problems.push_back(std::move(p));
+    for (const Problem& p : r.bank.problems)
+        r.worst = std::max(r.worst, p.severity);
+#ifdef VIKTORIKS_KIT_WINDOWS
+    if (r.folder) {
+        int most = 2;
+        for (int i = 1; i <= r.bank.filled; ++i)
+            most = std::max(most, AnswersRead(kit::CheckedBank.Tests[i]));
+        // Without a bank every letter may be needed.
+        r.pictures = CheckPictures(r.bank.filled ? most : 4);
+        for (const PictureCheck& p : r.pictures)
+            r.worst = std::max(r.worst, p.severity);
+    }
+#endif
+    if (json)
+        jsonRest(r);
+    else
+        textRest(r);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    SilenceQt();
 #ifdef VIKTORIKS_KIT_WINDOWS
     ChooseOffscreen();
     vcl::TApplication application(argc, argv);
@@ -223,24 +282,7 @@ int main(int argc, char** argv) {
     measure = [&window](Place place, const std::string& text) { return window(place, text); };
     r.measured = true;
 #endif
-    r.bank = CheckBank(bank, measure);
-    for (const Problem& p : r.bank.problems)
-        r.worst = std::max(r.worst, p.severity);
-#ifdef VIKTORIKS_KIT_WINDOWS
-    if (r.folder) {
-        int most = 2;
-        for (int i = 1; i <= r.bank.filled; ++i)
-            most = std::max(most, AnswersRead(kit::CheckedBank.Tests[i]));
-        // Without a bank every letter may be needed.
-        r.pictures = CheckPictures(r.bank.filled ? most : 4);
-        for (const PictureCheck& p : r.pictures)
-            r.worst = std::max(r.worst, p.severity);
-    }
-#endif
-    if (parser.isSet(json))
-        printJson(r);
-    else
-        printText(r);
+    checkAndReport(bank, measure, parser.isSet(json), r);
     std::fflush(stdout);
     ClearTests(kit::CheckedBank);
     return r.bank.error ? 1 : StatusFor(r.worst);

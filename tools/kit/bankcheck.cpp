@@ -1,10 +1,12 @@
 #include "bankcheck.h"
 
 #include "cli.h"
+#include "formats.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/sysutils.h"
 #include "platform/text.h"
+#include "slips.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,7 +30,7 @@ int StatusFor(Severity worst) {
 }
 
 int AnswersRead(const Test& test) {
-    return test.Count == 3 ? 3 : test.Count == 4 ? 4 : 2;
+    return test.Count >= MinAnswers && test.Count <= MaxAnswers ? test.Count : MinAnswers;
 }
 
 const LineFacts* BankScan::Line(long n) const {
@@ -206,6 +208,9 @@ public:
     BankScanner(const BankScanner&) = delete;
     BankScanner& operator=(const BankScanner&) = delete;
 
+    // The lines scanned so far: those the loader has read are complete.
+    const BankScan& SoFar() const { return scan_; }
+
     void Feed(const unsigned char* p, std::size_t n) {
         if (offset_ == 0) scan_.bom = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
         offset_ += n;
@@ -251,10 +256,6 @@ QString quote(const std::string& ansi) {
     return u8("«") + vcl::FromAnsi(ansi) + u8("»");
 }
 
-QString lineRef(long line) {
-    return u8("строка %1").arg(line);
-}
-
 bool loneAmpersand(const std::string& text, long* column) {
     for (std::size_t i = text.find('&'); i != std::string::npos; i = text.find('&', i + 1)) {
         if (i + 1 < text.size() && text[i + 1] == '&') {
@@ -274,7 +275,7 @@ std::optional<std::int32_t> numberOf(const LineFacts* f) {
 
 bool isAnswerCount(const LineFacts* f) {
     const auto n = numberOf(f);
-    return n && *n >= 2 && *n <= 4;
+    return n && *n >= MinAnswers && *n <= MaxAnswers;
 }
 
 // Lines whose facts are kept: all that the blocks of a full bank and some
@@ -283,7 +284,8 @@ constexpr long KeepLines = 2 * (1 + MaxQuestions * 7) + 64;
 
 class Checker {
 public:
-    Checker(BankCheck& r, const FitMeasure& measure) : r_(r), measure_(measure) {}
+    Checker(BankCheck& r, const FitMeasure& measure, const QuestionSink& sink)
+        : r_(r), measure_(measure), sink_(sink) {}
 
     void Run(const std::string& fileName) {
         r_.file = vcl::ResolveFileName(fileName);
@@ -295,7 +297,9 @@ public:
             scanner.Feed(reinterpret_cast<const unsigned char*>(p), n);
         });
         try {
-            ReadTests(CheckedBank, fileName);
+            ReadTests(CheckedBank, fileName, [this, &scanner](int i, Test& test) {
+                questionRead(scanner.SoFar(), i, test);
+            });
         } catch (const vcl::EInOutError& e) {
             fail(e.what());
             ioCode_ = e.ErrorCode();
@@ -329,17 +333,19 @@ public:
                 u8("Сохраните файл в кодировке Windows-1251 без BOM."));
         checkEncoding();
         checkFirstNumber();
-        checkTexts();
+        // The texts were looked at as they were read.
+        r_.problems.insert(r_.problems.end(), std::make_move_iterator(textProblems_.begin()),
+                           std::make_move_iterator(textProblems_.end()));
         checkRest();
+        checkUtf16();
     }
 
 private:
     void fail(const char* message) { r_.error = message; }
 
-    // The command that writes the bank anew, as the program reads it.
-    QString remake() const {
-        return u8("viktoriks-make --force %1").arg(QString::fromLocal8Bit(r_.file.c_str()));
-    }
+    // The command that writes this bank anew, as the program reads it, in
+    // its own place (the old file kept beside it as a .bak).
+    QString remake() const { return RemakeCommand(QString::fromLocal8Bit(r_.file.c_str())); }
 
     void add(const char* kind, long line, long column, Severity s, QString message, QString hint) {
         r_.problems.push_back({kind, line, column, std::move(message), std::move(hint), s});
@@ -440,8 +446,11 @@ private:
                         .arg(i)
                         .arg(L)
                         .arg(quote(at ? at->head : std::string())),
-                    u8("В окне четыре места для ответов, и нужно хотя бы два: напишите 2, 3 "
-                       "или 4 и столько же строк ответов."));
+                    u8("В окне %1 места для ответов, и нужно хотя бы %2: напишите %3 и "
+                       "столько же строк ответов.")
+                        .arg(MaxAnswers)
+                        .arg(MinAnswers)
+                        .arg(u8(AnswerCountsText().c_str())));
             }
             return;
         }
@@ -504,14 +513,8 @@ private:
             if (i > 1 && sep && !sep->blank) {
                 const Test& prev = CheckedBank.Tests[i - 1];
                 add("answers-more", countLineOf(i - 1), 1, Severity::Error, expected,
-                    u8("У вопроса %1 указано %2, а строк ответов больше: %3 (%4) — "
-                       "лишний ответ. Исправьте число ответов в строке %5 или уберите "
-                       "лишнюю строку.")
-                        .arg(i - 1)
-                        .arg(Plural(prev.Count, "ответ", "ответа", "ответов"))
-                        .arg(lineRef(Q - 1))
-                        .arg(quote(sep->head.substr(0, 40)))
-                        .arg(countLineOf(i - 1)));
+                    AnswerCountHint(i - 1, prev.Count, prev.Count + 1, countLineOf(i - 1), Q - 1,
+                                    vcl::FromAnsi(sep->head)));
             } else {
                 add("extra-blank", Q, 0, Severity::Error, expected,
                     u8("Строка %1 пустая и лишняя: программа приняла её за текст вопроса %2. "
@@ -526,23 +529,15 @@ private:
         if (i > 1 && isAnswerCount(q)) {
             const Test& prev = CheckedBank.Tests[i - 1];
             const long sepLine = Q - 1;
-            if (prev.Answer[AnswersRead(prev)].empty()) {
+            if (lastAnswerEmpty_[static_cast<std::size_t>(i - 2)]) {
                 add("answers-fewer", countLineOf(i - 1), 1, Severity::Error, expected,
-                    u8("У вопроса %1 указано %2, а строк ответов меньше: пустая строка "
-                       "%3 прочитана как ответ. Исправьте число ответов в строке %4.")
-                        .arg(i - 1)
-                        .arg(Plural(prev.Count, "ответ", "ответа", "ответов"))
-                        .arg(sepLine - 1)
-                        .arg(countLineOf(i - 1)));
+                    AnswerCountHint(i - 1, prev.Count, prev.Count - 1, countLineOf(i - 1),
+                                    sepLine - 1, QString()));
             } else {
+                const LineFacts* next = r_.scan.Line(sepLine);
                 add("missing-separator", sepLine, 0, Severity::Error, expected,
-                    u8("Перед строкой %1 нет пустой строки: после последнего ответа вопроса %2 "
-                       "должна стоять пустая строка-разделитель, и программа приняла текст "
-                       "следующего вопроса %3 за неё. Вставьте пустую строку перед строкой %1.")
-                        .arg(sepLine)
-                        .arg(i - 1)
-                        .arg(quote(r_.scan.Line(sepLine) ? r_.scan.Line(sepLine)->head.substr(0, 40)
-                                                         : std::string())));
+                    MissingBlankLineHint(sepLine, i - 1,
+                                         vcl::FromAnsi(next ? next->head : std::string())));
             }
             return;
         }
@@ -554,24 +549,16 @@ private:
             return;
         }
         add("count-line", L, 1, Severity::Error, expected,
-            u8("Каждый вопрос — это строка вопроса, строка с числом ответов (2, 3 или 4), "
-               "ответы (верный первым) и пустая строка. Проверьте вопрос %1 и вопрос перед "
-               "ним.")
-                .arg(i));
+            u8("Каждый вопрос — это строка вопроса, строка с числом ответов (%2), ответы "
+               "(верный первым) и пустая строка. Проверьте вопрос %1 и вопрос перед ним.")
+                .arg(i)
+                .arg(u8(AnswerCountsText().c_str())));
     }
 
     void checkEncoding() {
         const BankScan& s = r_.scan;
         if (s.utf8Sequences == 0 || s.invalidUtf8 != 0) return;
-        QString example;
-        for (int i = 1; i <= r_.filled && example.isEmpty(); ++i) {
-            const std::string& t = CheckedBank.Tests[i].Question;
-            if (std::any_of(t.begin(), t.end(), [](char c) { return c & 0x80; })) {
-                const QString shown = vcl::FromAnsi(t.substr(0, 40));
-                const QString meant = QString::fromUtf8(t.substr(0, 40));
-                example = u8(": вместо «%1» ученик увидит «%2»").arg(meant, shown);
-            }
-        }
+        const QString& example = encodingExample_;
         add("utf8", s.firstUtf8Line, s.firstUtf8Column,
             r_.scan.bom && r_.error ? Severity::Note : Severity::Fault,
             u8("Файл сохранён в кодировке UTF-8, а программа читает Windows-1251: русские "
@@ -579,6 +566,22 @@ private:
                 .arg(example),
             u8("Перепишите банк в Windows-1251: %1 (или сохраните файл в этой кодировке "
                "в редакторе).")
+                .arg(remake()));
+    }
+
+    // Notepad's "Unicode": every other byte a zero; what the loader made of
+    // it says nothing useful.
+    void checkUtf16() {
+        const QString name = Utf16Name(r_.file);
+        if (name.isEmpty()) return;
+        const Severity s = r_.error ? Severity::Error : Severity::Fault;
+        r_.problems.clear();
+        add("utf16", 1, 1, s,
+            u8("Файл сохранён в кодировке %1 (в Блокноте она называется «Юникод»), а программа "
+               "читает Windows-1251: она не найдёт в нём ни числа вопросов, ни букв.")
+                .arg(name),
+            u8("Перепишите банк в Windows-1251: %1 (или сохраните файл в кодировке ANSI в "
+               "редакторе).")
                 .arg(remake()));
     }
 
@@ -610,11 +613,44 @@ private:
                         .arg(i)
                         .arg(*c)
                         .arg(CheckedBank.Tests[i].Count),
-                    u8("Напишите число ответов: 2, 3 или 4."));
+                    u8("Напишите число ответов: %1.").arg(u8(AnswerCountsText().c_str())));
         }
     }
 
-    void checkText(int i, int k, const std::string& text, long line) {
+    // Question i as soon as it is read: its texts are looked at and go to the
+    // sink, and only what the findings after the reading need is kept.
+    void questionRead(const BankScan& scan, int i, Test& test) {
+        if (i == 1) {
+            // The number of questions stands on the first line that is not blank.
+            for (long n = 1; const LineFacts* f = scan.Line(n); ++n)
+                if (!f->blank) {
+                    nextBlock_ = n + 1;
+                    break;
+                }
+        }
+        const long start = nextBlock_;
+        nextBlock_ += 3 + AnswersRead(test);
+        // The problems found go to textProblems_, for their place in the report.
+        std::swap(r_.problems, textProblems_);
+        checkText(scan, i, 0, test.Question, start);
+        for (int k = 1; k <= AnswersRead(test); ++k)
+            checkText(scan, i, k, test.Answer[k], start ? start + 1 + k : 0);
+        std::swap(r_.problems, textProblems_);
+        if (encodingExample_.isEmpty() && std::any_of(test.Question.begin(), test.Question.end(),
+                                                      [](char c) { return c & 0x80; })) {
+            const std::string head = Utf8Head(test.Question, 40);
+            encodingExample_ = u8(": вместо «%1» ученик увидит «%2»")
+                                   .arg(QString::fromUtf8(head), vcl::FromAnsi(head));
+        }
+        lastAnswerEmpty_.push_back(test.Answer[AnswersRead(test)].empty());
+        if (sink_) sink_(r_, i, test);
+        // Let go of the texts' memory (an assignment would keep it).
+        std::string().swap(test.Question);
+        for (int k = 1; k <= AnswersRead(test); ++k)
+            std::string().swap(test.Answer[k]);
+    }
+
+    void checkText(const BankScan& scan, int i, int k, const std::string& text, long line) {
         const QString where = k == 0 ? u8("Вопрос %1, текст вопроса").arg(i)
                                      : u8("Вопрос %1, ответ %2").arg(i).arg(k);
         if (text.empty()) {
@@ -630,7 +666,7 @@ private:
                 where + u8(": знак «&» окно покажет как подчёркивание следующей буквы, а сам "
                            "знак не покажет."),
                 u8("Чтобы показать сам знак, напишите «&&»."));
-        if (const LineFacts* f = r_.scan.Line(line); f && f->controlColumn)
+        if (const LineFacts* f = scan.Line(line); f && f->controlColumn)
             add("control", line, f->controlColumn, Severity::Fault,
                 where + u8(": в тексте стоит управляющий знак (код %1), которого не видно в "
                            "редакторе; окно покажет его как мусор или разрыв строки.")
@@ -648,18 +684,6 @@ private:
                     k == 0 ? u8("Сократите вопрос: в поле вопроса три строки шириной 464 "
                                 "точки.")
                            : u8("Сократите ответ: в поле ответа две строки шириной 390 точек."));
-        }
-    }
-
-    void checkTexts() {
-        for (int i = 1; i <= r_.filled; ++i) {
-            const Test& t = CheckedBank.Tests[i];
-            const long start = r_.blockStart.size() >= static_cast<std::size_t>(i)
-                                   ? r_.blockStart[static_cast<std::size_t>(i - 1)]
-                                   : 0;
-            checkText(i, 0, t.Question, start);
-            for (int k = 1; k <= AnswersRead(t); ++k)
-                checkText(i, k, t.Answer[k], start ? start + 1 + k : 0);
         }
     }
 
@@ -683,6 +707,11 @@ private:
 
     BankCheck& r_;
     const FitMeasure& measure_;
+    const QuestionSink& sink_;
+    long nextBlock_ = 0; // the first line of the next block
+    std::vector<Problem> textProblems_;
+    QString encodingExample_;           // a question's start as the pupil would see it
+    std::vector<bool> lastAnswerEmpty_; // of each question read whole
     int ioCode_ = 0;
     bool conversion_ = false;
     long endOfBlocks_ = 0;
@@ -690,9 +719,10 @@ private:
 
 } // namespace
 
-BankCheck CheckBank(const std::string& fileName, const FitMeasure& measure) {
+BankCheck CheckBank(const std::string& fileName, const FitMeasure& measure,
+                    const QuestionSink& sink) {
     BankCheck report;
-    Checker(report, measure).Run(fileName);
+    Checker(report, measure, sink).Run(fileName);
     return report;
 }
 
