@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the program and its tools (no tests, no
 # benchmarks: ./test.sh builds those) in build-run/, and starts Viktoriks on
 # the demo quiz. A second run builds nothing and starts at once.

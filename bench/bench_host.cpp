@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processes the performance runner measures: the quiz program started the
 // way app/main.cpp starts it, and a bare Qt window as the floor it is compared
 // with. Each prints "ready <peak resident kB>" on stdout once its first window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names of the program: fixed names relative to the current directory.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash disable=SC2034 # the package lists are read through a name reference
 # Shared by run.sh and test.sh: installs the Debian packages the project needs
 # (only those missing) and builds a tree with CMake.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: one version in CMakeLists.txt and debian/changelog; the
 # package built from a clean copy of the sources, checked, unpacked and run;
 # and installed and purged in a throw-away Debian root. The package tests run

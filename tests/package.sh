@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as an administrator gets it.
 #
 #   package.sh version PROJECT_VERSION CHANGELOG
@@ -73,7 +74,7 @@ viktoriks-make: -rw-r--r-- usr/share/man/ru/man1/viktoriks-make.1.gz
 viktoriks-preview: -rw-r--r-- usr/share/man/ru/man1/viktoriks-preview.1.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks.1.gz
 -rw-r--r-- usr/share/man/ru/man8/viktoriks-passwd.8.gz
--rw-r--r-- usr/share/metainfo/ru.viktoriks.Viktoriks.metainfo.xml
+-rw-r--r-- usr/share/metainfo/ru.viktoriks.viktoriks.metainfo.xml
 -rw-r--r-- usr/share/viktoriks/demo/12.jpg
 -rw-r--r-- usr/share/viktoriks/demo/Aa.jpg
 -rw-r--r-- usr/share/viktoriks/demo/Ap.jpg

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the order of the first showing, what a damaged quiz folder does
 // to it, later showings, and when the main window's activation handler runs.
 #include "window_fixture.h"

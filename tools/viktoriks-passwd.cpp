@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viktoriks-passwd: sets the exit password of Viktoriks.
 //
 // Asks for the new password twice without echo, or reads one line from
@@ -6,11 +7,15 @@
 // as the Windows-1251 bytes that the program's exit dialog delivers.
 // With --check it only tells whether the file is valid and whose password
 // applies, the teacher's own or the shipped one, never the password itself.
+// With --print-hash it writes no file and prints the line it would write, for
+// an administrator's rollout script; --hash takes such a line from standard
+// input and writes it, after the same check the program makes at start-up.
 //
 // Exit status: 0 done (--check: the teacher's own password applies),
 // 1 failed (--check: the shipped password applies), 2 wrong command line.
 
 #include "platform/errors.h"
+#include "platform/licence.h"
 #include "platform/secret.h"
 #include "platform/text.h"
 
@@ -50,6 +55,8 @@ void Print(std::FILE* stream, std::string_view utf8) {
 void PrintUsage(std::FILE* stream) {
     Print(stream,
           "Использование: viktoriks-passwd [--file ФАЙЛ] [--stdin]\n"
+          "               viktoriks-passwd --print-hash [--stdin]\n"
+          "               viktoriks-passwd --hash [--file ФАЙЛ] < СТРОКА-ХЕША\n"
           "               viktoriks-passwd --check [--file ФАЙЛ]\n"
           "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
           "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
@@ -60,6 +67,10 @@ void PrintUsage(std::FILE* stream) {
               ")\n"
               "  --stdin      прочитать пароль одной строкой со стандартного ввода\n"
               "               (так же, когда стандартный ввод не терминал)\n"
+              "  --print-hash ничего не записывать, а вывести строку файла пароля (хеш) для\n"
+              "               других компьютеров: sudo viktoriks-passwd --hash < ФАЙЛ\n"
+              "  --hash       записать готовую строку хеша со стандартного ввода (как её\n"
+              "               выводит --print-hash), проверив её так же, как программа\n"
               "  --check      только проверить файл: исправен ли он и чей пароль действует,\n"
               "               собственный пароль учителя или пароль по умолчанию\n"
               "               (сам пароль не показывается)\n"
@@ -183,6 +194,25 @@ int Check(const std::string& file) {
     return 0;
 }
 
+// --hash: a ready line, taken only when the program would take it.
+int WriteHash(const std::string& file, std::string line) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!line.empty() && blank(line.back()))
+        line.pop_back();
+    std::size_t start = 0;
+    while (start < line.size() && blank(line[start]))
+        ++start;
+    line.erase(0, start);
+    const std::string fault = vcl::HashStringFault(line);
+    if (!fault.empty())
+        throw Failure("Строка со стандартного ввода не подходит как хеш пароля выхода: " +
+                      vcl::FromAnsi(fault).toStdString() + "; файл " + file + " не изменён");
+    vcl::WriteSetting(file, line);
+    Print(stdout, "Хеш пароля выхода сохранён в файле " + file +
+                      ". Он действует со следующего запуска программы.\n");
+    return 0;
+}
+
 int Usage(const std::string& message) {
     Print(stderr, message + "\n");
     PrintUsage(stderr);
@@ -197,9 +227,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption fileOption("file", QString(), "file");
     const QCommandLineOption stdinOption("stdin");
     const QCommandLineOption checkOption("check");
+    const QCommandLineOption printHashOption("print-hash");
+    const QCommandLineOption hashOption("hash");
     const QCommandLineOption versionOption("version");
     const QCommandLineOption helpOption(QStringList{"h", "help"});
-    parser.addOptions({fileOption, stdinOption, checkOption, versionOption, helpOption});
+    parser.addOptions({fileOption, stdinOption, checkOption, printHashOption, hashOption,
+                       versionOption, helpOption});
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -220,7 +253,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (parser.isSet(versionOption)) {
-        Print(stdout, std::string("viktoriks-passwd ") + VIKTORIKS_VERSION + "\n");
+        Print(stdout,
+              std::string("viktoriks-passwd ") + VIKTORIKS_VERSION + "\n" + vcl::kLicenceText);
         return 0;
     }
     if (parser.values(fileOption).size() > 1) return Usage("Параметр --file указан дважды");
@@ -234,6 +268,11 @@ int main(int argc, char** argv) {
     const bool fromStdin = parser.isSet(stdinOption);
     if (parser.isSet(checkOption) && fromStdin)
         return Usage("--check и --stdin вместе не применяются: проверка не читает пароль");
+    const int modes = int(parser.isSet(checkOption)) + int(parser.isSet(printHashOption)) +
+                      int(parser.isSet(hashOption));
+    if (modes > 1) return Usage("--check, --print-hash и --hash применяются только по одному");
+    if (parser.isSet(printHashOption) && parser.isSet(fileOption))
+        return Usage("--print-hash не записывает файл: --file здесь не нужен");
 
     if (parser.isSet(checkOption)) {
         try {
@@ -245,12 +284,20 @@ int main(int argc, char** argv) {
     }
 
     try {
-        vcl::CheckCanWriteSetting(file);
+        if (parser.isSet(hashOption)) {
+            vcl::CheckCanWriteSetting(file);
+            return WriteHash(file, ReadLine().value_or(std::string()));
+        }
+        if (!parser.isSet(printHashOption)) vcl::CheckCanWriteSetting(file);
         std::string password;
         if (!fromStdin && ::isatty(STDIN_FILENO)) {
             password = AskOnTerminal();
         } else {
             password = ToWindows1251(ReadLine().value_or(std::string()));
+        }
+        if (parser.isSet(printHashOption)) {
+            Print(stdout, vcl::HashPassword(password) + "\n");
+            return 0;
         }
         vcl::WriteSetting(file, vcl::HashPassword(password));
         Print(stdout, "Пароль выхода сохранён в файле " + file +

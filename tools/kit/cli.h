@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Command lines of the teacher's tools: Russian help and errors, the version,
 // and UTF-8 output.
 #pragma once

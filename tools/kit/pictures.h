@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ten pictures of a quiz folder, each read with the program's own decoder,
 // and when the program would load it.
 #pragma once
