@@ -54,3 +54,13 @@ set_tests_properties(package_install PROPERTIES
   LABELS package
   SKIP_RETURN_CODE 77
   FIXTURES_REQUIRED "viktoriks_package;viktoriks_base")
+
+# The quiz-only session from the unpacked package, on Xvfb without a window
+# manager.
+add_test(NAME package_session
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh session ${package_dir})
+set_tests_properties(package_session PROPERTIES
+  TIMEOUT 120
+  LABELS "package;x11"
+  FIXTURES_REQUIRED viktoriks_package
+  ENVIRONMENT "VIKTORIKS_CAPTION_TOOL=$<TARGET_FILE:viktoriks-test-caption>")

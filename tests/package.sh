@@ -52,27 +52,34 @@ EXPECTED_FILES=$(cat <<'EOF'
 -rwxr-xr-x usr/bin/viktoriks-lesson
 viktoriks-make: -rwxr-xr-x usr/bin/viktoriks-make
 viktoriks-preview: -rwxr-xr-x usr/bin/viktoriks-preview
+-rwxr-xr-x usr/libexec/viktoriks/viktoriks-session
+-rwxr-xr-x usr/sbin/viktoriks-kiosk
 -rwxr-xr-x usr/sbin/viktoriks-passwd
 -rw-r--r-- usr/share/applications/viktoriks.desktop
 -rw-r--r-- usr/share/doc/viktoriks/changelog.gz
 -rw-r--r-- usr/share/doc/viktoriks/copyright
 -rw-r--r-- usr/share/icons/hicolor/128x128/apps/viktoriks.png
+-rw-r--r-- usr/share/icons/hicolor/16x16/apps/viktoriks.png
+-rw-r--r-- usr/share/icons/hicolor/22x22/apps/viktoriks.png
+-rw-r--r-- usr/share/icons/hicolor/24x24/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/256x256/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/32x32/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/48x48/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/64x64/apps/viktoriks.png
--rw-r--r-- usr/share/icons/hicolor/scalable/apps/viktoriks.svg
+-rw-r--r-- usr/share/lintian/overrides/viktoriks
 -rw-r--r-- usr/share/man/man1/viktoriks-check.1.gz
 -rw-r--r-- usr/share/man/man1/viktoriks-lesson.1.gz
 viktoriks-make: -rw-r--r-- usr/share/man/man1/viktoriks-make.1.gz
 viktoriks-preview: -rw-r--r-- usr/share/man/man1/viktoriks-preview.1.gz
 -rw-r--r-- usr/share/man/man1/viktoriks.1.gz
+-rw-r--r-- usr/share/man/man8/viktoriks-kiosk.8.gz
 -rw-r--r-- usr/share/man/man8/viktoriks-passwd.8.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks-check.1.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks-lesson.1.gz
 viktoriks-make: -rw-r--r-- usr/share/man/ru/man1/viktoriks-make.1.gz
 viktoriks-preview: -rw-r--r-- usr/share/man/ru/man1/viktoriks-preview.1.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks.1.gz
+-rw-r--r-- usr/share/man/ru/man8/viktoriks-kiosk.8.gz
 -rw-r--r-- usr/share/man/ru/man8/viktoriks-passwd.8.gz
 -rw-r--r-- usr/share/metainfo/ru.viktoriks.viktoriks.metainfo.xml
 -rw-r--r-- usr/share/viktoriks/demo/12.jpg
@@ -86,6 +93,7 @@ viktoriks-preview: -rw-r--r-- usr/share/man/ru/man1/viktoriks-preview.1.gz
 -rw-r--r-- usr/share/viktoriks/demo/Tests.dat
 -rw-r--r-- usr/share/viktoriks/demo/ba.jpg
 -rw-r--r-- usr/share/viktoriks/demo/bp.jpg
+-rw-r--r-- usr/share/xsessions/viktoriks.desktop
 EOF
 )
 # clang-format on
@@ -130,20 +138,22 @@ build_package() {
     timed_step "copying the sources"
     copy_sources "$source" "$OUT/src"
 
-    timed_step "dpkg-buildpackage -us -uc -b"
-    (cd "$OUT/src" && DEB_BUILD_OPTIONS="parallel=4 nocheck" dpkg-buildpackage -us -uc -b) >"$OUT/build.log" 2>&1 ||
+    timed_step "dpkg-buildpackage -us -uc (source and binary)"
+    (cd "$OUT/src" && DEB_BUILD_OPTIONS="parallel=4 nocheck" dpkg-buildpackage -us -uc) >"$OUT/build.log" 2>&1 ||
         fail "dpkg-buildpackage failed: $(tail -n 30 "$OUT/build.log")"
     local debs=("$OUT"/viktoriks_"$version"_*.deb)
     DEB=${debs[0]}
     [ -f "$DEB" ] || fail "no viktoriks_${version}_*.deb in $OUT: $(ls "$OUT")"
-    step "built $(basename "$DEB")"
+    [ -f "$OUT/viktoriks_$version.dsc" ] || fail "no source package viktoriks_$version.dsc in $OUT: $(ls "$OUT")"
+    step "built $(basename "$DEB") and viktoriks_$version.dsc"
 
-    timed_step "lintian"
+    timed_step "lintian -I --pedantic, source and binary package"
     local changes=("$OUT"/viktoriks_"$version"_*.changes)
-    lintian --fail-on error,warning "${changes[0]}" >"$OUT/lintian.log" 2>&1 ||
-        fail "lintian reports errors or warnings: $(cat "$OUT/lintian.log")"
-    if grep -q '^[EW]: ' "$OUT/lintian.log"; then
-        fail "lintian reports errors or warnings: $(cat "$OUT/lintian.log")"
+    grep -q "viktoriks_$version.dsc" "${changes[0]}" || fail "${changes[0]} names no source package"
+    lintian -I --pedantic --fail-on error,warning,info,pedantic "${changes[0]}" >"$OUT/lintian.log" 2>&1 ||
+        fail "lintian reports: $(cat "$OUT/lintian.log")"
+    if grep -q '^[EWIPX]: ' "$OUT/lintian.log"; then
+        fail "lintian reports: $(cat "$OUT/lintian.log")"
     fi
 
     timed_step "the package's files"
@@ -178,21 +188,39 @@ build_package() {
         [ "$(identify -format '%wx%h' "$ROOT/usr/share/icons/hicolor/${size}x$size/apps/viktoriks.png")" = "${size}x$size" ] ||
             problem "the icon in hicolor/${size}x$size is not $size × $size"
     done
-    appstreamcli validate --no-net "$ROOT"/usr/share/metainfo/*.metainfo.xml >"$OUT/appstream.log" 2>&1 ||
+    appstreamcli validate --no-net --pedantic "$ROOT"/usr/share/metainfo/*.metainfo.xml >"$OUT/appstream.log" 2>&1 ||
         problem "appstreamcli validate: $(cat "$OUT/appstream.log")"
+    grep -q -E '^[EWIP]: ' "$OUT/appstream.log" && problem "appstreamcli validate --pedantic: $(cat "$OUT/appstream.log")"
+    local provided shipped
+    provided=$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$ROOT"/usr/share/metainfo/*.metainfo.xml | LC_ALL=C sort)
+    shipped=$(find "$ROOT/usr/bin" "$ROOT/usr/sbin" -type f -printf '%f\n' | LC_ALL=C sort)
+    [ "$provided" = "$shipped" ] ||
+        problem "AppStream <provides> lists '$(echo $provided)', the package ships '$(echo $shipped)'"
+    local program
+    for program in $shipped; do
+        grep -q "^  $program " "$OUT/src/debian/control" || problem "the package description does not list $program"
+        grep -q "\`$program\`" "$OUT/src/README.md" || problem "the README does not name $program"
+    done
 
-    step "--version"
-    local program path out
-    [ "$("$ROOT/usr/bin/viktoriks" --version)" = "viktoriks $version" ] ||
-        problem "viktoriks --version says '$("$ROOT/usr/bin/viktoriks" --version 2>&1)', expected 'viktoriks $version'"
-    for program in $programs; do
+    step "the quiz-only session in the log-in screen"
+    local xsession="$ROOT/usr/share/xsessions/viktoriks.desktop"
+    desktop-file-validate "$xsession" >"$OUT/xsession.log" 2>&1 || problem "desktop-file-validate: $(cat "$OUT/xsession.log")"
+    grep -q -x 'Name\[ru\]=Викторикс' "$xsession" || problem "the session is not called Викторикс in Russian"
+    exec=$(sed -n 's/^Exec=//p' "$xsession")
+    [ -x "$ROOT$exec" ] || problem "the session starts '$exec', which the package does not install"
+
+    step "--version, with the licence"
+    local path out
+    for program in viktoriks viktoriks-kiosk $programs; do
         path="$ROOT/usr/bin/$program"
         [ -x "$path" ] || path="$ROOT/usr/sbin/$program"
         # The version goes to standard output; Qt may say things on the other.
         if ! out=$("$path" --version 2>"$OUT/version.err"); then
             problem "$program --version failed: $out $(cat "$OUT/version.err")"
-        elif [[ $(head -n 1 <<<"$out") != *"$version"* ]]; then
-            problem "$program --version does not name version $version: $out"
+        elif [ "$(head -n 1 <<<"$out")" != "$program $version" ]; then
+            problem "$program --version does not begin with '$program $version': $out"
+        elif [[ $out != *GPL-3.0-or-later* ]]; then
+            problem "$program --version does not name the licence GPL-3.0-or-later: $out"
         fi
     done
 
@@ -260,6 +288,153 @@ run_menu_entry() {
     expect_exit 10
 }
 
+# ---------------------------------------------------------------- session
+
+# session_window NAME: a shown top-level window of that name (any program).
+session_window() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --name "$1" 2>/dev/null); do
+        is_viewable "$id" && { echo "$id"; return 0; }
+    done
+    return 1
+}
+
+# shown_windows: the shown top-level windows on the screen, "ID PID NAME".
+shown_windows() {
+    local id pid
+    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
+        is_viewable "$id" || continue
+        pid=$(xprop -id "$id" -notype _NET_WM_PID 2>/dev/null | awk '{ print $NF }')
+        printf '%s %s %s\n' "$id" "${pid:--}" "$(window_name "$id")"
+    done
+}
+
+# x_stacked_above UPPER LOWER: UPPER is higher among the root window's
+# children (xwininfo lists them from the top down; there is no window
+# manager to ask).
+x_stacked_above() {
+    local order upper lower id
+    order=$(for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do printf '%d\n' "$id"; done)
+    upper=$(grep -n -x "$1" <<<"$order" | cut -d: -f1)
+    lower=$(grep -n -x "$2" <<<"$order" | cut -d: -f1)
+    [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -lt "$lower" ]
+}
+
+# only_the_quiz: nothing on the screen but the quiz's windows, and nothing
+# running in the session but the quiz itself.
+only_the_quiz() {
+    local others children
+    others=$(shown_windows | awk -v pid="$PROGRAM_PID" '$2 != pid')
+    children=$(ps -o pid=,comm= --ppid "$PROGRAM_PID" 2>/dev/null || true)
+    [ -z "$others" ] && [ -z "$children" ] && return 0
+    printf '%s\n' "$others" "$children" >"$TMP/others.txt"
+    return 1
+}
+
+# The quiz-only session on an X server with no window manager, run from the
+# unpacked package as the display manager runs it: the quiz of the lesson
+# folder comes up with the keyboard; keys and clicks that start or show
+# something under a desktop find nothing here; the exit dialog comes above
+# the quiz with the keyboard and gives it back; the right password ends the
+# session with status 0. A missing lesson folder: the program's error box,
+# then the session ends.
+run_session() {
+    OUT=$1
+    ROOT="$OUT/root"
+    local demo="$ROOT/usr/share/viktoriks/demo" session="$ROOT/usr/libexec/viktoriks/viktoriks-session"
+    [ -x "$session" ] || fail "no session script $session in the unpacked package: run the package_build test first"
+    x11_setup "$session"
+    quiz_folder "$demo"
+    cp "$demo/Tests.dat" "$QUIZ/"
+    # The display manager starts the session without arguments; the lesson
+    # folder is given here as the administrator's setting would.
+    PROGRAM="$TMP/session"
+    printf '#!/bin/sh\nexec %q %q\n' "$session" "$QUIZ" >"$PROGRAM"
+    chmod +x "$PROGRAM"
+    timed_step "the session, no window manager"
+    wm_running Openbox && fail "a window manager runs on the new X server"
+    # shellcheck disable=SC2119 # no extra environment for the program
+    start_program
+    wait_for 10 focused_is "$MAIN" || problem "the quiz has no keyboard focus without a window manager"
+    wait_for 10 clock_shows "$MAIN" 00:01 || problem "title bar shows '$(caption "$MAIN")', expected the clock"
+    import -window root "png:$TMP/session.png" 2>/dev/null
+    keep_shot "$TMP/session.png" package-session.png
+    root_size
+    local info x y w h
+    info=$(xwininfo -id "$MAIN")
+    x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info") y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+    w=$(awk '/^ *Width:/ { print $NF }' <<<"$info") h=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+    [ "$x" -eq $(((RW - w) / 2)) ] && [ "$y" -eq $(((RH - h) / 2)) ] || problem "the quiz is at ($x, $y), not centred"
+    only_the_quiz || problem "besides the quiz: $(cat "$TMP/others.txt")"
+
+    step "keys and clicks that start or show something elsewhere"
+    local keys
+    for keys in alt+F2 ctrl+alt+t super super+e super+r ctrl+Escape alt+F1 alt+Tab Menu F1 \
+        ctrl+alt+Delete ctrl+alt+BackSpace XF86Terminal XF86Explorer XF86WWW XF86Calculator; do
+        xdotool key --clearmodifiers "$keys" 2>/dev/null || true
+    done
+    xdotool mousemove 5 5 click 3 click 2 click 1 2>/dev/null || true
+    xdotool mousemove $((RW - 5)) $((RH - 5)) click 3 2>/dev/null || true
+    xdotool windowminimize "$MAIN" 2>/dev/null || true
+    # Whatever any of them did would show within this time.
+    holds_for 1 only_the_quiz || problem "something came up: $(cat "$TMP/others.txt")"
+    wait_for 5 is_viewable "$MAIN" || problem "the quiz went away"
+    # Ctrl+Esc is an Esc to the quiz: it brought the exit dialog, which Esc
+    # closes again.
+    if dialog_shown; then
+        xdotool key Escape
+        wait_for 5 dialog_hidden || problem "Esc did not close the exit dialog"
+    fi
+    wait_for 5 focused_is "$MAIN" || problem "the quiz does not have the keyboard after the keys: $(xdotool getwindowfocus)"
+
+    step "the exit dialog over the quiz, and back"
+    xdotool key Escape
+    wait_for 5 dialog_shown || fail "Esc brought no exit dialog"
+    local dialog
+    dialog=$(dialog_window)
+    wait_for 5 focused_is "$dialog" || problem "the exit dialog has no keyboard focus without a window manager"
+    wait_for 5 x_stacked_above "$dialog" "$MAIN" || problem "the exit dialog is not above the quiz: $(xwininfo -root -children)"
+    xdotool type --delay 30 -- 1111
+    xdotool key Return
+    holds_for 0.5 process_running "$PROGRAM_PID" || fail "a wrong password ended the session"
+    mouse_at "$dialog" "${DIALOG_CANCEL[@]}" click 1
+    wait_for 5 dialog_hidden || problem "Отмена did not close the dialog"
+    wait_for 5 focused_is "$MAIN" || problem "the quiz did not get the keyboard back from the dialog"
+
+    step "the right password ends the session with status 0"
+    mouse_at "$MAIN" "${EXIT_BUTTON[@]}" click 1
+    wait_for 5 dialog_shown || fail "the exit button brought no dialog"
+    dialog=$(dialog_window)
+    wait_for 5 focused_is "$dialog" || fail "the exit dialog has no keyboard focus"
+    xdotool type --delay 30 -- 9264
+    xdotool key Return
+    expect_exit 10
+
+    step "a missing lesson folder: the error box, then the end of the session"
+    printf '#!/bin/sh\nexec %q %q\n' "$session" "$TMP/no-such-lesson" >"$PROGRAM"
+    (exec "$PROGRAM") >"$TMP/program.log" 2>&1 &
+    PROGRAM_PID=$!
+    PIDS+=("$PROGRAM_PID")
+    wait_for 30 session_window '^Викторикс$' >/dev/null || fail "no error box for the missing folder: $(cat "$TMP/program.log")"
+    local box
+    box=$(session_window '^Викторикс$')
+    wait_for 5 focused_is "$box" || problem "the error box has no keyboard focus"
+    shot "$box" "$TMP/no-folder.png" || fail "no screenshot of the error box"
+    keep_shot "$TMP/no-folder.png" package-session-no-folder.png
+    grep -q "Нет папки урока $TMP/no-such-lesson" "$TMP/program.log" ||
+        problem "the session's log does not name the folder: $(cat "$TMP/program.log")"
+    holds_for 0.5 process_running "$PROGRAM_PID" || fail "the session ended before the box was closed"
+    xdotool key Return
+    local status=0
+    wait_for 10 process_gone "$PROGRAM_PID" || fail "the session still runs after the error box was closed"
+    wait "$PROGRAM_PID" || status=$?
+    forget_pid "$PROGRAM_PID"
+    [ "$status" -eq 1 ] || problem "the session ended with status $status after the error box, expected 1"
+    [ -z "$(shown_windows)" ] || problem "left on the screen: $(shown_windows)"
+    step "took $(elapsed)"
+    finish
+}
+
 # ---------------------------------------------------------------- install
 
 # in_root COMMAND...: runs a shell command in the throw-away root.
@@ -297,8 +472,8 @@ check_launcher() {
 /srv/quiz|            |0|/srv/quiz
 /srv/quiz   |         |0|/srv/quiz
 /srv/quiz|/srv/other  |0|/srv/other
-/nowhere|             |1|/nowhere (/etc/viktoriks/lesson-folder)
--|/nowhere            |1|/nowhere
+/nowhere|             |1|Нет папки урока /nowhere. Папка указана в файле /etc/viktoriks/lesson-folder
+-|/nowhere            |1|Нет папки урока /nowhere. Папка указана в командной строке
 -|--bogus             |2|--bogus
 -|/srv/quiz /srv/other|2|viktoriks-lesson --help
 -|--version           |0|viktoriks-lesson
@@ -407,5 +582,6 @@ version) check_version "$2" "$3" ;;
 build) build_package "$2" "$3" "$4" "${5-}" "${6-}" ;;
 base) make_base "$2" ;;
 install) shift; install_package "$@" ;;
+session) run_session "$2" ;;
 *) fail "usage: package.sh version|build|install ARGS… (see the head of this file)" ;;
 esac
