@@ -18,7 +18,7 @@ VIKTORIKS_PACKAGES=(
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   xvfb openbox metacity xdotool wmctrl x11-utils imagemagick libsm-dev
   clang-14 libclang-rt-14-dev
-  dpkg-dev debhelper po-debconf lintian desktop-file-utils appstream man-db debootstrap
+  dpkg-dev debhelper po-debconf lintian desktop-file-utils appstream man-db debootstrap python3
   clang-tidy clang-format shellcheck
   # our own window frame: xcb for the window properties; the window managers the frame is tried under
   libxcb1-dev marco xfwm4 icewm fluxbox dbus mate-settings-daemon-common mate-desktop-common

@@ -24,7 +24,7 @@ echo "== licence headers"
 while IFS= read -r f; do
     head -n 3 "$f" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' ||
         { echo "$f: no 'SPDX-License-Identifier: GPL-3.0-or-later' line at the top"; status=1; }
-done < <(git ls-files '*.cpp' '*.h' '*.c' '*.sh' '*.cmake' '*CMakeLists.txt' '*.in' '*.xml' '*.desktop' \
+done < <(git ls-files '*.cpp' '*.h' '*.c' '*.sh' '*.cmake' '*CMakeLists.txt' '*.in' '*.py' '*.xml' '*.desktop' \
     'packaging/man/*' debian/rules debian/config debian/postinst debian/postrm ':!debian/po/*')
 
 echo "== clang-tidy"

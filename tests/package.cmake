@@ -64,3 +64,15 @@ set_tests_properties(package_session PROPERTIES
   LABELS "package;x11"
   FIXTURES_REQUIRED viktoriks_package
   ENVIRONMENT "VIKTORIKS_CAPTION_TOOL=$<TARGET_FILE:viktoriks-test-caption>")
+
+# The README's classroom commands against three throw-away roots standing in
+# for three machines.
+add_test(NAME package_classroom
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh classroom ${package_dir}
+          $<TARGET_FILE:viktoriks-test-password> ${CMAKE_BINARY_DIR}/package-base
+          ${PROJECT_SOURCE_DIR}/README.md)
+set_tests_properties(package_classroom PROPERTIES
+  TIMEOUT 900
+  LABELS package
+  SKIP_RETURN_CODE 77
+  FIXTURES_REQUIRED "viktoriks_package;viktoriks_base")
