@@ -12,10 +12,8 @@ source "$ROOT/scripts/common.sh"
 install_missing_packages VIKTORIKS_RUN_PACKAGES VIKTORIKS_PACKAGES
 
 jobs=$(nproc)
-# A test that fails is run once more before the suite counts it as failed: the
-# real-window tests wait for what a window manager does, which a loaded machine
-# can delay past a deadline. ctest still prints the first failure.
-retry=(--repeat until-pass:2)
+# Every test runs once and a failure counts (tests/stress.sh runs the
+# real-window tests many times under load, to find the flaky ones).
 # Qt wants a private runtime folder; a test run makes its own when there is none.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   XDG_RUNTIME_DIR=$(mktemp -d)
@@ -23,7 +21,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 fi
 build_tree "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIKTORIKS_WERROR=ON
-ctest --test-dir "$ROOT/build" --output-on-failure --parallel "$jobs" "${retry[@]}"
+ctest --test-dir "$ROOT/build" --output-on-failure --parallel "$jobs"
 
 # Style and static checks on the normal build's compile commands.
 "$ROOT/scripts/lint.sh" "$ROOT/build"
@@ -37,7 +35,7 @@ if [ "${VIKTORIKS_SANITIZE:-1}" != 0 ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
   export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  ctest --test-dir "$ROOT/build-asan" --output-on-failure --parallel "$jobs" "${retry[@]}"
+  ctest --test-dir "$ROOT/build-asan" --output-on-failure --parallel "$jobs"
 fi
 
 # Every fuzz target on its corpus (tests/fuzz/run.sh).

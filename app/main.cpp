@@ -6,6 +6,7 @@
 #include "platform/secret.h"
 #include "platform/signals.h"
 #include "platform/text.h"
+#include "ui/StartUp.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -30,9 +31,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     vcl::TApplication application(argc, argv);
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
-    vcl::Application->SetIcon(vcl::PngIcon(":/assets/Icon.png"));
+    PrepareApplication(); // error boxes from here on carry the title
     // --error-box TEXT: the program's own error box with TEXT (UTF-8), then
     // status 1; viktoriks-lesson says so why it cannot start the quiz.
     if (argc == 3 && std::strcmp(argv[1], "--error-box") == 0) {
@@ -48,8 +47,7 @@ int main(int argc, char** argv) {
     };
     try {
         ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
-        vcl::Application->CreateForm(Form1);
-        vcl::Application->CreateForm(Form2);
+        StartUp();
     } catch (const std::exception& error) {
         // Without both windows there is no quiz to run: say why and stop.
         vcl::Application->ShowException(error);

@@ -36,7 +36,7 @@ start_wm openbox
 } | write_bank "$QUIZ/Tests.dat"
 # shellcheck disable=SC2119 # the program takes no arguments here
 start_program
-wait_for 10 focused_is "$MAIN" || fail "the main window has no focus"
+wait_for 10 focused_is "$MAIN" || fail "the main window has no focus (focus: $(focus_report))"
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$PROGRAM_PID/status"; }
 threads() { awk '/^Threads:/ { print $2 }' "/proc/$PROGRAM_PID/status"; }
@@ -51,12 +51,10 @@ sample() { printf '%-22s cycle %6d  RSS %7d KiB  fds %3d  threads %2d\n' "$1" "$
 visit() {
     xdotool key Escape
     wait_for 10 dialog_shown || fail "visit $1: the exit dialog did not appear"
-    local dialog
-    dialog=$(dialog_window)
-    wait_for 5 focused_is "$dialog" || fail "visit $1: the dialog has no focus"
+    wait_for 5 dialog_focused || fail "visit $1: the dialog has no focus (focus: $(focus_report))"
     xdotool key Escape
     wait_for 10 dialog_hidden || fail "visit $1: the dialog did not go away"
-    wait_for 10 focused_is "$MAIN" || fail "visit $1: the main window did not get the focus back"
+    wait_for 10 focused_is "$MAIN" || fail "visit $1: the main window did not get the focus back (focus: $(focus_report))"
 }
 
 # The cycles go to xdotool as scripts of one batch each; a batch ends with a

@@ -17,9 +17,9 @@
 // The one quiz of the program: the bank and the course through it. All zero,
 // empty or false at program start.
 struct QuizState : TestBank {
-    std::uint8_t QuestionNo = 0;                // the question shown next (k + 1 while k is shown)
-    std::uint8_t AnswerCount = 0;               // answers of the question being prepared
-    vcl::Array<std::uint8_t, 1, 4> AnswerOrder; // answer shown at each position
+    std::uint8_t QuestionNo = 0;  // the question shown next (k + 1 while k is shown)
+    std::uint8_t AnswerCount = 0; // answers of the question being prepared
+    vcl::Array<std::uint8_t, 1, MaxAnswers> AnswerOrder; // answer shown at each position
     std::uint8_t RightCount = 0;
     bool TestFinished = false;
     QuizView* View = nullptr; // where the quiz shows
@@ -45,7 +45,7 @@ void NextQuestion();
 void ShowQuestion(std::uint8_t n);
 void ShowResult();
 
-// Whether the answer shown at a position (1..4) is the right one.
+// Whether the answer shown at a position (1..MaxAnswers) is the right one.
 bool IsRightAnswer(int position);
 // Counts an answer given at a position; true when it was the right one.
 bool CountAnswer(int position);

@@ -23,6 +23,8 @@ VIKTORIKS_PACKAGES=(
   # our own window frame: xcb for the window properties; the window managers the frame is tried under
   libxcb1-dev marco xfwm4 icewm fluxbox dbus mate-settings-daemon-common mate-desktop-common
   libxtst-dev
+  # the window managers of GNOME and KDE, and xrandr to change the screen's size
+  mutter kwin-x11 dbus-x11 x11-xserver-utils
 )
 
 # install_missing_packages [LIST...]: the packages of the named lists (default:

@@ -6,7 +6,8 @@ target_link_libraries(test_make PRIVATE vk_kit GTest::gtest_main)
 target_compile_definitions(test_make PRIVATE
   VIKTORIKS_MAKE="$<TARGET_FILE:viktoriks-make>"
   VIKTORIKS_CHECK="$<TARGET_FILE:viktoriks-check>"
-  DEMO_BANK="${PROJECT_SOURCE_DIR}/examples/demo/Tests.dat")
+  DEMO_BANK="${PROJECT_SOURCE_DIR}/examples/demo/Tests.dat"
+  KIT_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data/kit")
 add_dependencies(test_make viktoriks-make viktoriks-check)
 gtest_discover_tests(test_make)
 

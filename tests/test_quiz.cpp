@@ -191,7 +191,7 @@ TEST_F(QuizTest, SlotsAboveTheAnswerCountKeepTheirValues) {
 // Over many preparations at different times of day the right answer lands at
 // every position about equally often.
 TEST_F(QuizTest, RightAnswerLandsEverywhereEvenly) {
-    for (int count = 2; count <= 4; ++count) {
+    for (int count = MinAnswers; count <= MaxAnswers; ++count) {
         SCOPED_TRACE(std::to_string(count) + " answers");
         ResetQuiz();
         BindQuizView(&view);
@@ -225,48 +225,44 @@ TEST_F(QuizTest, RightAnswerLandsEverywhereEvenly) {
 
 // --- the steps on the view --------------------------------------------------------------
 
-TEST_F(QuizTest, OneQuestionStepInOrder) {
+TEST_F(QuizTest, QuestionOnTheViewWithItsAnswersInTheOrderDrawn) {
     UseBank({4, 2});
-    clock.SetTimeOfDay(28800024); // answers in file order
+    clock.SetTimeOfDay(28800008); // 3, 4, 1, 2 for four answers
     StartQuiz();
-    const std::vector<std::string> steps = {
-        // clang-format off
-        "question Q1",
-        "answer 1 1", "answer 2 2",
-        "answer 3 hidden", "answer 4 hidden", "button 3 hidden", "button 4 hidden",
-        "answer 3 3", "answer 3 shown", "button 3 shown",
-        "answer 4 4", "answer 4 shown", "button 4 shown",
-        "progress Вопрос 1 из 2",
-        // clang-format on
-    };
-    EXPECT_EQ(view.Log, steps);
+    EXPECT_EQ(view.Question, "Q1");
+    EXPECT_TRUE(view.QuestionVisible);
+    EXPECT_EQ(view.Progress, "Вопрос 1 из 2");
+    for (int k = 1; k <= MaxAnswers; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        EXPECT_EQ(view.Answer[at], std::to_string(Quiz.AnswerOrder[k])) << k;
+        EXPECT_TRUE(view.AnswerVisible[at]) << k;
+        EXPECT_TRUE(view.ButtonVisible[at]) << k;
+    }
+    EXPECT_EQ(view.Answer[1], "3");
+    EXPECT_FALSE(view.HeadingVisible);
+    EXPECT_FALSE(view.ScoreVisible);
     EXPECT_EQ(Quiz.QuestionNo, 2);
     EXPECT_EQ(Quiz.RightCount, 0);
     EXPECT_FALSE(Quiz.TestFinished);
 }
 
-TEST_F(QuizTest, ResultStepInOrder) {
-    UseBank({2, 2, 2, 2});
+TEST_F(QuizTest, ResultScreenShowsTheScoreAndNothingToAnswer) {
+    UseBank({2, 2, 4, 2});
     StartQuiz();
     Answer(true);
     Answer(false);
-    Answer(true);
-    view.Log.clear();
+    Answer(true); // question 4 on the view now, after a four-answer one
     Answer(false);
-    const std::vector<std::string> steps = {
-        // clang-format off
-        "button 1 hidden", "button 2 hidden", "button 3 hidden", "button 4 hidden",
-        "heading shown",
-        "question hidden",
-        "button 1 hidden", "button 2 hidden", "button 3 hidden", "button 4 hidden",
-        "answer 1 hidden", "answer 2 hidden", "answer 3 hidden", "answer 4 hidden",
-        "score shown",
-        "percentage 50 %",
-        "progress Тест закончен",
-        "grade \"3\" - удовлетворительно",
-        // clang-format on
-    };
-    EXPECT_EQ(view.Log, steps);
+    EXPECT_TRUE(view.HeadingVisible);
+    EXPECT_TRUE(view.ScoreVisible);
+    EXPECT_FALSE(view.QuestionVisible);
+    for (int k = 1; k <= MaxAnswers; ++k) {
+        EXPECT_FALSE(view.AnswerVisible[static_cast<std::size_t>(k)]) << k;
+        EXPECT_FALSE(view.ButtonVisible[static_cast<std::size_t>(k)]) << k;
+    }
+    EXPECT_EQ(view.Percentage, "50 %");
+    EXPECT_EQ(view.Progress, "Тест закончен");
+    EXPECT_EQ(view.Grade, "\"3\" - удовлетворительно");
     EXPECT_EQ(view.GradeColor, GradeGreen);
     EXPECT_TRUE(Quiz.TestFinished);
     EXPECT_EQ(Quiz.QuestionNo, 5);
@@ -284,7 +280,7 @@ TEST_F(QuizTest, PositionsShownFollowTheCountOfEachQuestion) {
         EXPECT_EQ(view.Question, "Q" + std::to_string(i));
         EXPECT_EQ(view.Progress, "Вопрос " + std::to_string(i) + " из 6");
         EXPECT_EQ(Quiz.QuestionNo, i + 1);
-        for (int k = 1; k <= 4; ++k) {
+        for (int k = 1; k <= MaxAnswers; ++k) {
             EXPECT_EQ(view.ButtonVisible[static_cast<std::size_t>(k)], k <= count) << k;
             EXPECT_EQ(view.AnswerVisible[static_cast<std::size_t>(k)], k <= count) << k;
         }
@@ -408,7 +404,7 @@ TEST_F(QuizTest, ResetQuizReturnsEverythingToTheStart) {
     EXPECT_FALSE(Quiz.TestFinished);
     EXPECT_EQ(Quiz.QuestionCount, 0);
     EXPECT_EQ(Quiz.QuestionsRead, 0);
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= MaxAnswers; ++k)
         EXPECT_EQ(Quiz.AnswerOrder[k], 0) << k;
     EXPECT_EQ(Quiz.Tests[1].Question, "");
     EXPECT_EQ(Quiz.Tests[2].Count, 0);

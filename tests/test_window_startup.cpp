@@ -144,9 +144,7 @@ TEST_F(StartUpTest, ExitDialogDoesNotExistDuringTheFirstShowing) {
         errors.push_back(U(text));
         dialogExisted.push_back(Form2 != nullptr);
     });
-    vcl::Application->CreateForm(Form1);
-    EXPECT_EQ(Form2, nullptr);
-    vcl::Application->CreateForm(Form2);
+    StartProgram();
     EXPECT_EQ(errors, (std::vector<std::string>{"Cannot open file 12.jpg."}));
     EXPECT_EQ(dialogExisted, (std::vector<bool>{false}));
     EXPECT_FALSE(Form2->Visible());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_fixture.h"
 
+#include "ui/StartUp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
@@ -84,8 +86,7 @@ void WindowTest::EndProgram() {
 }
 
 void WindowTest::StartProgram() {
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(Form2);
+    StartUp();
 }
 
 std::string WindowTest::ClockText() {

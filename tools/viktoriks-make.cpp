@@ -4,6 +4,7 @@
 // other way, a bank for Moodle. The bank written is read back with the
 // program's own loader before it takes its place.
 
+#include "kit/bankcheck.h"
 #include "kit/cli.h"
 #include "kit/cp1251.h"
 #include "kit/formats.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -35,15 +37,26 @@ const ToolInfo Info = {
     "CR LF. С --to делает обратное: файл для импорта в Moodle.",
     "Текст (--from text, по умолчанию): блоки «вопрос / число ответов / ответы»,\n"
     "верный ответ первым, между вопросами пустая строка; число ответов и число\n"
-    "вопросов в первой строке можно не писать; кодировка UTF-8 или Windows-1251.\n"
+    "вопросов в первой строке можно не писать; кодировка UTF-8, UTF-16 или\n"
+    "Windows-1251. Файл, который уже читается как банк вопросов (например, банк в\n"
+    "UTF-8), переписывается как банк: меняются только кодировка и концы строк.\n"
     "Aiken: вопрос, ответы «A. …» или «A) …», строка «ANSWER: B».\n"
-    "GIFT: вопросы с выбором ответа {=верный ~неверный …}; вопросы других типов\n"
-    "пропускаются с заметкой.\n\n"
-    "Код выхода: 0 — файл записан; 1 — вход не годится (причины с номерами строк);\n"
-    "2 — неверная командная строка."};
+    "GIFT, как его выгружает Moodle: вопросы с выбором одного ответа\n"
+    "{=верный ~неверный …}; разметка HTML и Markdown убирается. Вопросы, которых\n"
+    "банк не вместит (другие типы, несколько верных ответов, больше 4 ответов),\n"
+    "пропускаются с заметкой: строка, название, причина.\n\n"
+    "Готовый файл не заменяется без --force; с --force старый остаётся рядом\n"
+    "как ФАЙЛ.bak. Вход и выход могут быть одним файлом: -o Tests.dat Tests.dat.\n\n"
+    "Чем кончилась работа (для сценариев): 0 — файл записан, все вопросы взяты;\n"
+    "3 — файл записан, но вопросы пропущены или изменены (см. заметки);\n"
+    "1 — ничего не записано (причины с номерами строк); 2 — неверная командная\n"
+    "строка."};
 
-QString placeText(long line) {
-    return line ? u8("строка %1: ").arg(line) : QString();
+// "строка 25: …", and "строка 25, столбец 12: …" for a place in the line.
+QString placed(const Note& n) {
+    if (!n.line) return n.message;
+    return n.message.startsWith(u8("столбец")) ? u8("строка %1, %2").arg(n.line).arg(n.message)
+                                               : u8("строка %1: %2").arg(n.line).arg(n.message);
 }
 
 void report(const std::vector<Note>& notes, bool refused) {
@@ -53,17 +66,38 @@ void report(const std::vector<Note>& notes, bool refused) {
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Note& a, const Note& b) { return a.line < b.line; });
     for (const Note& n : sorted)
-        Print(stderr, u8("  %1%2\n").arg(placeText(n.line), n.message));
+        Print(stderr, u8("  %1\n").arg(placed(n)));
+}
+
+// The file being replaced, kept as NAME.bak (one backup, replaced next
+// time): a second name for the same file where the system allows it.
+bool keepBackup(const QByteArray& path, QString* error) {
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0) return true; // nothing to keep
+    const QByteArray bak = path + ".bak";
+    ::unlink(bak.constData());
+    if (::link(path.constData(), bak.constData()) == 0) return true;
+    if (QFile::copy(QFile::decodeName(path), QFile::decodeName(bak))) return true;
+    *error = u8("не удаётся сохранить старый файл как «%1»; ничего не записано")
+                 .arg(QFile::decodeName(bak));
+    return false;
+}
+
+QString existsText(const QString& target) {
+    return u8("файл «%1» уже есть; чтобы заменить его, добавьте --force (старый останется "
+              "как «%1.bak»)")
+        .arg(target);
 }
 
 // Writes bytes beside the target, lets verify look at the new file, and only
-// then puts it in place: never over an existing file unless force.
+// then puts it in place: never over an existing file unless force, and then
+// with the old one kept as NAME.bak.
 bool writeAtomically(const QString& target, const std::string& bytes, bool force,
                      const std::function<QString(const std::string&)>& verify, QString* error) {
     const QByteArray path = QFile::encodeName(target);
     const QFileInfo info(target);
     if (!force && (info.exists() || info.isSymLink())) {
-        *error = u8("файл «%1» уже есть; чтобы заменить его, добавьте --force").arg(target);
+        *error = existsText(target);
         return false;
     }
     std::string tmp =
@@ -99,15 +133,18 @@ bool writeAtomically(const QString& target, const std::string& bytes, bool force
             return false;
         }
     }
+    if (force && !keepBackup(path, error)) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
     const bool placed = force ? ::rename(tmp.c_str(), path.constData()) == 0
                               : ::link(tmp.c_str(), path.constData()) == 0;
     const int err = errno;
     if (!force || !placed) ::unlink(tmp.c_str());
     if (!placed) {
-        *error = err == EEXIST
-                     ? u8("файл «%1» уже есть; чтобы заменить его, добавьте --force").arg(target)
-                     : u8("не удаётся записать «%1»: %2")
-                           .arg(target, QString::fromLocal8Bit(std::strerror(err)));
+        *error = err == EEXIST ? existsText(target)
+                               : u8("не удаётся записать «%1»: %2")
+                                     .arg(target, QString::fromLocal8Bit(std::strerror(err)));
         return false;
     }
     return true;
@@ -153,9 +190,12 @@ int make(const QCommandLineParser& parser, const QString& from, const QString& i
     }
     QString encoding;
     const QString text = DecodeInput(file.readAll(), &encoding);
-    Parsed parsed = from == "aiken"  ? ParseAiken(text)
-                    : from == "gift" ? ParseGift(text)
-                                     : ParseText(text);
+    file.close();
+    std::optional<Parsed> bankInput = from == "text" ? ParseBankText(text) : std::nullopt;
+    Parsed parsed = bankInput         ? *bankInput
+                    : from == "aiken" ? ParseAiken(text)
+                    : from == "gift"  ? ParseGift(text)
+                                      : ParseText(text);
     QStringList changes;
     if (parser.isSet("replace")) {
         auto fix = [&changes](Sourced& s) {
@@ -170,14 +210,16 @@ int make(const QCommandLineParser& parser, const QString& from, const QString& i
                 fix(a);
         }
     }
-    CheckBankLimits(parsed);
+    // Moodle's files hold questions of every kind: what the bank cannot hold
+    // is left out. In typed text such a question is a slip to fix.
+    CheckBankLimits(parsed, from != "text");
     std::vector<Note> unmapped;
     const std::string bank = WriteBank(parsed.questions, &unmapped);
     parsed.notes.insert(parsed.notes.end(), unmapped.begin(), unmapped.end());
     if (!unmapped.empty() && !parser.isSet("replace"))
         parsed.notes.push_back({0,
                                 u8("знаки, которых нет в Windows-1251, можно заменить обычными "
-                                   "(− на -, × на x, ² на ^2 …): добавьте --replace"),
+                                   "(− на -, × на x, км² на кв. км …): добавьте --replace"),
                                 true});
 
     const bool refused = std::any_of(parsed.notes.begin(), parsed.notes.end(),
@@ -187,15 +229,14 @@ int make(const QCommandLineParser& parser, const QString& from, const QString& i
         for (const QString& c : changes)
             Print(stdout, u8("  ") + c + '\n');
     }
-    if (std::any_of(parsed.notes.begin(), parsed.notes.end(),
-                    [](const Note& n) { return !n.refused; })) {
+    const bool noted = std::any_of(parsed.notes.begin(), parsed.notes.end(),
+                                   [](const Note& n) { return !n.refused; });
+    if (noted) {
         Print(stderr, u8("Заметки (%1):\n").arg(input));
         report(parsed.notes, false);
     }
     if (refused) {
-        Print(stderr, u8("Банк не записан: эти места входа (%1) не годятся для вопросов "
-                         "программы:\n")
-                          .arg(input));
+        Print(stderr, u8("Банк не записан. Что исправить в файле «%1»:\n").arg(input));
         report(parsed.notes, true);
         return 1;
     }
@@ -212,11 +253,43 @@ int make(const QCommandLineParser& parser, const QString& from, const QString& i
              "viktoriks-check.\n")
               .arg(output)
               .arg(Plural(static_cast<long>(questions.size()), "вопрос", "вопроса", "вопросов"))
-              .arg(from, encoding));
-    return 0;
+              .arg(bankInput ? u8("банк вопросов") : from, encoding));
+    if (noted || !changes.isEmpty())
+        Print(stdout, u8("Не всё взято как есть: прочтите заметки выше.\n"));
+    return noted || !changes.isEmpty() ? 3 : 0;
 }
 
+// A bank saved in another encoding, read as what it is.
+std::optional<std::vector<Question>> otherEncoding(const QString& bankFile) {
+    QFile file(bankFile);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QString encoding;
+    const QString text = DecodeInput(bytes, &encoding);
+    if (encoding == u8("Windows-1251") ||
+        !text.contains(QRegularExpression(QStringLiteral("[^\\x00-\\x7F]"))))
+        return std::nullopt;
+    auto bank = ParseBankText(text);
+    Print(stderr, u8("viktoriks-make: банк «%1» сохранён в кодировке %2, а не в Windows-1251, "
+                     "как его читает программа; он прочитан как %2.%3\n")
+                      .arg(bankFile, encoding)
+                      .arg(bank ? QString()
+                                : u8(" Как банк вопросов он не читается: проверьте его "
+                                     "(viktoriks-check %1).")
+                                      .arg(bankFile)));
+    if (!bank) return std::vector<Question>{};
+    return bank->questions;
+}
+
+int writeMoodle(const QString& to, const std::vector<Question>& questions, const QString& output,
+                bool force);
+
 int toMoodle(const QString& to, const QString& bankFile, const QString& output, bool force) {
+    std::vector<Question> questions;
+    if (auto other = otherEncoding(bankFile)) {
+        if (other->empty()) return 1;
+        return writeMoodle(to, *other, output, force);
+    }
     TestBank bank;
     try {
         ReadTests(bank, QFile::encodeName(bankFile).toStdString());
@@ -227,16 +300,20 @@ int toMoodle(const QString& to, const QString& bankFile, const QString& output, 
         ClearTests(bank);
         return 1;
     }
-    std::vector<Question> questions;
     for (int i = 1; i <= bank.QuestionCount; ++i) {
         const Test& t = bank.Tests[i];
         Question q;
         q.text.text = FromBankText(vcl::FromAnsi(t.Question));
-        for (int k = 1; k <= (t.Count == 3 ? 3 : t.Count == 4 ? 4 : 2); ++k)
+        for (int k = 1; k <= AnswersRead(t); ++k)
             q.answers.push_back({FromBankText(vcl::FromAnsi(t.Answer[k])), 0, 1});
         questions.push_back(q);
     }
     ClearTests(bank);
+    return writeMoodle(to, questions, output, force);
+}
+
+int writeMoodle(const QString& to, const std::vector<Question>& questions, const QString& output,
+                bool force) {
     const QByteArray text = (to == "aiken" ? WriteAiken(questions) : WriteGift(questions)).toUtf8();
     if (output.isEmpty() || output == "-") {
         Print(stdout, text.toStdString());
@@ -268,7 +345,8 @@ int main(int argc, char** argv) {
         QCommandLineOption(QStringList{"o", "output"},
                            u8("куда записать (по умолчанию Tests.dat; с --to — на экран)"),
                            u8("ФАЙЛ")),
-        QCommandLineOption(QStringList{"force"}, u8("заменить уже существующий файл")),
+        QCommandLineOption(QStringList{"force"},
+                           u8("заменить уже существующий файл (старый останется как ФАЙЛ.bak)")),
         QCommandLineOption(QStringList{"replace"},
                            u8("заменить знаки, которых нет в Windows-1251 (− × ² π …), обычными")),
     };

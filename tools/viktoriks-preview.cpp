@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "platform/text.h"
 #include "quiz/flow.h"
+#include "ui/StartUp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ struct Screen {
     QString file;
 };
 
-QImage outlineCut(QImage image, const std::vector<QuizWindow::Text>& texts) {
+QImage outlineCut(QImage image, const std::vector<QuizScreens::Text>& texts) {
     QPainter p(&image);
     p.setPen(QPen(QColor(0xFF, 0, 0), 2));
     for (const auto& t : texts)
@@ -106,8 +107,7 @@ bool writeSheets(const QString& dir, const std::vector<Screen>& screens) {
 int main(int argc, char** argv) {
     ChooseOffscreen();
     vcl::TApplication application(argc, argv);
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
+    PrepareApplication();
     QCommandLineParser parser;
     const QCommandLineOption out(QStringList{"o", "output"},
                                  u8("куда записать картинки (по умолчанию папка preview)"),
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     if (::chdir(QFile::encodeName(folder).constData()) != 0)
         return WrongUse(Info, u8("нет доступа к папке «%1»").arg(folder));
 
-    QuizWindow window;
+    QuizScreens window;
     for (const std::string& e : window.Errors())
         Print(stderr, u8("Программа покажет ошибку: «%1»\n").arg(QString::fromStdString(e)));
     const int count = window.Questions();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit2.h"
 
-#include "Unit1.h"
 #include "platform/jpeg.h"
 
 #include <algorithm>
@@ -19,6 +18,10 @@ const char* const kPrompt = "Введите пароль на право вых�
 // Free attempts before the waits begin, and the longest wait.
 constexpr int kFreeAttempts = 3;
 constexpr int kLongestWait = 30;
+
+void Tell(TExitOutcome outcome) {
+    if (Form2->OnOutcome) Form2->OnOutcome(outcome);
+}
 
 void ShowWait(int seconds) {
     Form2->Label1->SetCaption(Ansi("Подождите ") + std::to_string(seconds) + Ansi(" с"));
@@ -97,11 +100,13 @@ void CheckPassword() {
     if (!ExitPassword.Matches(typed)) {
         ++Form2->WrongAttempts;
         Form2->StartWait();
+        // The refused text stays, selected whole: the next typing replaces
+        // it instead of being added to a mistyped password.
+        Form2->MaskEdit1->selectAll();
         return;
     }
     Form2->WrongAttempts = 0;
-    Form1->ExitAllowed = true;
-    Form1->Close();
+    Tell(TExitOutcome::Accepted);
     Form2->Close();
 }
 
@@ -116,14 +121,12 @@ void TForm2::MaskEdit1KeyPress(TObject*, char& Key) {
 
 void TForm2::SpeedButton2Click(TObject*) {
     SetFormStyle(fsNormal);
-    Form1->SetFormStyle(fsStayOnTop);
-    Form1->SetEnabled(true);
+    Tell(TExitOutcome::Left);
     Hide();
     MaskEdit1->SetText("");
 }
 
 void TForm2::FormClose(TObject*, TCloseAction&) {
     SetFormStyle(fsNormal);
-    Form1->SetFormStyle(fsStayOnTop);
-    Form1->SetEnabled(true);
+    Tell(TExitOutcome::Left);
 }

@@ -6,6 +6,13 @@
 #include "platform/forms.h"
 #include "platform/secret.h"
 
+#include <functional>
+
+// How a visit to the exit dialog ends, as the dialog tells the window it
+// guards: the right password was confirmed, or the dialog was left without
+// it ("Отмена", Esc, a close request on the dialog).
+enum class TExitOutcome { Accepted, Left };
+
 class TForm2 : public vcl::TForm {
     Q_OBJECT
 public:
@@ -16,6 +23,11 @@ public:
     vcl::TSpeedButton* SpeedButton1; // "Ок "
     vcl::TSpeedButton* SpeedButton2; // "Отмена"
     vcl::TMaskEdit* MaskEdit1;       // the password, shown as "*"
+
+    // Told each outcome at its step of the exit protocol: on Accepted before
+    // the dialog closes, on Left after the dialog is made normal and before it
+    // is hidden. The guarded window decides what that does to itself.
+    std::function<void(TExitOutcome)> OnOutcome;
 
     // Guessing is slowed down: after three wrong passwords in a row each
     // further check waits 1, 2, 4 … at most 30 seconds, counted from the last

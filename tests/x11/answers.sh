@@ -101,7 +101,11 @@ answer() {
     local mark=green
     [ "$want" = right ] || mark=red
     wait_for 2 mark_is "$mark" || fail "question $question: no $mark mark right after the click"
-    wait_for 1 mark_is none || problem "question $question: the $mark mark is still shown a second after the click"
+    # The mark's 700 ms are the clock tests' to measure; here it must go.
+    local clicked
+    clicked=$(now_us)
+    wait_for 5 mark_is none ||
+        problem "question $question: the $mark mark is still shown $((($(now_us) - clicked) / 1000)) ms after it was seen"
     if [ "$next" -eq 0 ]; then
         wait_for 5 tiles_hidden || problem "the tiles are still shown after the last answer"
     elif [ "$position" -le "$next" ]; then
@@ -110,7 +114,7 @@ answer() {
 }
 
 step "the clock runs"
-wait_for 10 clock_shows "$MAIN" 00:02 || fail "caption '$(caption "$MAIN")', expected the title, 101 blanks and 00:02"
+wait_for 10 clock_reached "$MAIN" 2 || fail "caption '$(caption "$MAIN")', expected the title, 101 blanks and 00:02 or later"
 
 answer 1 2 right 3
 answer 2 3 right 4

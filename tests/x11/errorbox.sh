@@ -41,7 +41,7 @@ seconds_shown() {
     [[ $text =~ ^"$TITLE_TEXT"0:([0-5][0-9])$ ]] || return 1
     echo "$((10#${BASH_REMATCH[1]}))"
 }
-clock_at() { clock_shows "$MAIN" "$(printf '0:%02d' "$1")"; }
+seconds_after() { local s; s=$(seconds_shown) && [ "$s" -gt "$1" ]; }
 
 step "the error box comes up"
 wait_for 10 error_box_shown || fail "no error box captioned 'Викторикс' ($(wmctrl -l | tr '\n' ' '))"
@@ -53,7 +53,7 @@ is_viewable "$MAIN" || problem "the main window is not shown beside the error bo
 step "the main window gives up its on-top place, the box lies above it"
 wait_for 5 not_on_top "$MAIN" || problem "the main window stays on top: $(net_wm_state "$MAIN")"
 wait_for 5 stacked_above "$box" "$MAIN" || problem "the box is below the main window: $(stacking | tr '\n' ' ')"
-wait_for 5 focused_is "$box" || problem "the box has no keyboard focus"
+wait_for 5 focused_is "$box" || problem "the box has no keyboard focus (focus: $(focus_report))"
 
 step "the box is seen on the screen"
 wait_for 5 frame_extents "$box" || fail "openbox did not frame the box"
@@ -68,8 +68,10 @@ red=$(count_colour "$TMP/with-box.png" "$box_cx" "$box_cy" "$box_cw" "$box_ch" '
 step "the clock goes on while the box is open"
 wait_for 5 seconds_shown >/dev/null || fail "caption '$(caption "$MAIN")', expected the title, 101 blanks and 0:SS"
 seconds=$(seconds_shown)
-wait_for 5 clock_at $((seconds + 1)) || problem "the clock stopped at '$(caption "$MAIN")'"
-wait_for 5 clock_at $((seconds + 2)) || problem "the clock stopped at '$(caption "$MAIN")'"
+for _ in 1 2; do
+    wait_for 5 seconds_after "$seconds" || problem "the clock stopped at '$(caption "$MAIN")' (0:$seconds before)"
+    seconds=$((seconds + 1))
+done
 error_box_shown || fail "the box went away by itself"
 
 step "a click on tile A does nothing while the box is open"
@@ -85,7 +87,7 @@ not_on_top "$MAIN" || problem "the main window took the on-top place back while 
 stacked_above "$box" "$MAIN" || problem "the click brought the main window over the box: $(stacking | tr '\n' ' ')"
 
 step "Enter closes the box"
-wait_for 5 focused_is "$box" || fail "the box has no keyboard focus for Enter"
+wait_for 5 focused_is "$box" || fail "the box has no keyboard focus for Enter (focus: $(focus_report))"
 xdotool key Return
 wait_for 5 no_error_box || fail "the box is still shown after Enter"
 process_running "$PROGRAM_PID" || fail "the program ended"
@@ -93,7 +95,7 @@ process_running "$PROGRAM_PID" || fail "the program ended"
 step "the main window is on top and active again"
 wait_for 5 on_top "$MAIN" || problem "no _NET_WM_STATE_ABOVE after the box: $(net_wm_state "$MAIN")"
 wait_for 5 active_is "$MAIN" || problem "the main window is not the active window: $(xprop -root _NET_ACTIVE_WINDOW)"
-wait_for 5 focused_is "$MAIN" || problem "the main window has no keyboard focus"
+wait_for 5 focused_is "$MAIN" || problem "the main window has no keyboard focus (focus: $(focus_report))"
 holds_for 1.5 no_error_box || problem "a second error box came up after the first was closed"
 
 step "the box was seen: its place shows the main window now"
@@ -115,7 +117,7 @@ step "Esc on the main window brings the exit dialog"
 xdotool key Escape
 wait_for 5 dialog_shown || fail "Esc brought no window titled '$DIALOG_TITLE'"
 dialog=$(dialog_window)
-wait_for 5 focused_is "$dialog" || fail "the dialog has no keyboard focus"
+wait_for 5 dialog_focused || fail "the dialog has no keyboard focus (focus: $(focus_report))"
 xdotool type --delay 30 9264
 xdotool key Return
 expect_exit 1

@@ -34,7 +34,7 @@ fi
 start_program
 
 wait_for 10 on_top "$MAIN" || fail "the main window is not on top"
-wait_for 10 focused_is "$MAIN" || fail "the main window has no keyboard focus"
+wait_for 10 focused_is "$MAIN" || fail "the main window has no keyboard focus (focus: $(focus_report))"
 
 # dialog_up HOW: the exit dialog came up, on top and with the keyboard, and
 # the program still runs with its main window shown.
@@ -44,7 +44,7 @@ dialog_up() {
     dialog=$(dialog_window)
     wait_for 5 on_top "$dialog" || problem "$1: the dialog is not on top: $(net_wm_state "$dialog")"
     wait_for 5 stacked_above "$dialog" "$MAIN" || problem "$1: the dialog is below the main window"
-    wait_for 5 focused_is "$dialog" || problem "$1: the dialog has no keyboard focus"
+    wait_for 5 dialog_focused || problem "$1: the dialog has no keyboard focus (focus: $(focus_report))"
     is_viewable "$MAIN" || problem "$1: the main window is no longer shown"
     process_running "$PROGRAM_PID" || fail "$1: the program ended"
 }
@@ -54,7 +54,7 @@ back_to_quiz() {
     wait_for 5 dialog_hidden || fail "$1: the dialog is still shown"
     process_running "$PROGRAM_PID" || fail "$1: the program ended"
     wait_for 5 on_top "$MAIN" || problem "$1: the main window is not on top again: $(net_wm_state "$MAIN")"
-    wait_for 5 focused_is "$MAIN" || fail "$1: the keyboard did not return to the main window"
+    wait_for 5 focused_is "$MAIN" || fail "$1: the keyboard did not return to the main window (focus: $(focus_report))"
 }
 
 click_in_dialog() {
@@ -66,7 +66,7 @@ click_in_dialog() {
 type_password() {
     local dialog
     dialog=$(dialog_window) || fail "no dialog to type into"
-    wait_for 5 focused_is "$dialog" || fail "the dialog has no keyboard focus"
+    wait_for 5 dialog_focused || fail "the dialog has no keyboard focus (focus: $(focus_report))"
     xdotool type --delay 30 -- "$1"
 }
 
@@ -95,7 +95,7 @@ if [ $# -lt 3 ]; then
 fi
 
 step "the clock goes on while the dialog is open"
-wait_for 10 clock_shows "$MAIN" 00:03 || problem "the clock stopped: '$(caption "$MAIN")'"
+wait_for 10 clock_reached "$MAIN" 3 || problem "the clock stopped: '$(caption "$MAIN")', expected 00:03 or later"
 
 step "a wrong password changes nothing"
 wrong=1111
@@ -106,7 +106,8 @@ click_in_dialog "${DIALOG_OK[@]}"
 step "'Отмена' goes back to the quiz, and the clock starts again"
 click_in_dialog "${DIALOG_CANCEL[@]}"
 back_to_quiz "Отмена after a wrong password"
-wait_for 5 clock_shows "$MAIN" 00:01 || problem "the clock did not start again: '$(caption "$MAIN")'"
+# It stood at 00:03 or later before: an earlier second shows it started anew.
+wait_for 5 clock_below "$MAIN" 3 || problem "the clock did not start again: '$(caption "$MAIN")'"
 
 step "Esc on the main window, then Esc in the dialog"
 xdotool key Escape

@@ -280,6 +280,18 @@ dialog_window() {
     return 1
 }
 dialog_shown() { dialog_window >/dev/null; }
+# dialog_focused: the shown dialog, whichever X window it is now, has the
+# keyboard focus.
+dialog_focused() {
+    local dialog
+    dialog=$(dialog_window) && focused_is "$dialog"
+}
+# focus_report: which window has the keyboard focus, for a failure message.
+focus_report() {
+    local id
+    id=$(xdotool getwindowfocus 2>/dev/null) || { echo "none"; return; }
+    printf '%s "%s"' "$id" "$(xdotool getwindowname "$id" 2>/dev/null | sed 's/  *$//')"
+}
 dialog_hidden() { ! dialog_window >/dev/null; }
 
 # caption WIN: the caption shown in the window's own title bar (UTF-8), read
@@ -292,8 +304,26 @@ caption() {
     bar_shows "$1" "${texts[@]}"
 }
 caption_is() { bar_shows "$1" "$2" >/dev/null; }
-# clock_shows WIN MM:SS
-clock_shows() { caption_is "$1" "$TITLE_TEXT$2"; }
+# clock_seconds WIN: prints the time the clock in the caption shows, in
+# seconds (minutes 0 or 00 and up); fails when the caption is no clock.
+clock_seconds() {
+    local text
+    text=$(caption "$1") || return 1
+    [[ $text =~ ^"$TITLE_TEXT"([0-9]+):([0-5][0-9])$ ]] || return 1
+    echo $((10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}))
+}
+# clock_reached WIN SECONDS: the clock shows that second or a later one. A
+# busy machine may let a poll miss a second; that the clock counts each one
+# exactly is for the tests with the test clock.
+clock_reached() {
+    local shown
+    shown=$(clock_seconds "$1") && [ "$shown" -ge "$2" ]
+}
+# clock_below WIN SECONDS: the clock shows an earlier second (it restarted).
+clock_below() {
+    local shown
+    shown=$(clock_seconds "$1") && [ "$shown" -lt "$2" ]
+}
 
 net_wm_state() { xprop -id "$1" -notype _NET_WM_STATE 2>/dev/null; }
 on_top() { [[ $(net_wm_state "$1") == *_NET_WM_STATE_ABOVE* ]]; }
@@ -527,6 +557,7 @@ start_any_wm() {
 
 # net_desktop WIN: the window's _NET_WM_DESKTOP (4294967295: all desktops).
 net_desktop() { xprop -id "$1" -notype _NET_WM_DESKTOP 2>/dev/null | sed -n 's/^_NET_WM_DESKTOP = //p'; }
+on_all_desktops() { [ "$(net_desktop "$1")" = 4294967295 ]; }
 
 # The program's standard error box: captioned with the bare title, framed by
 # the window manager (our own windows draw their frame themselves).

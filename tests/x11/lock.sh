@@ -36,16 +36,16 @@ if [ "${3:-}" = damaged ]; then
     wait_for 10 error_box_shown || fail "no error box about the damaged setting"
     box=$(error_box_window)
     shot root "$TMP/box.png" && keep_shot "$TMP/box.png" lock-damaged-setting-screen.png
-    wait_for 5 focused_is "$box" || fail "the error box has no keyboard focus"
+    wait_for 5 focused_is "$box" || fail "the error box has no keyboard focus (focus: $(focus_report))"
     xdotool key Return
     wait_for 5 no_error_box || fail "the error box did not close"
     main_window || fail "no main window"
 fi
-wait_for 10 focused_is "$MAIN" || fail "the main window has no keyboard focus"
+wait_for 10 focused_is "$MAIN" || fail "the main window has no keyboard focus (focus: $(focus_report))"
 
 dialog_up() {
     wait_for 5 dialog_shown || fail "$1: no window titled '$DIALOG_TITLE'"
-    wait_for 5 focused_is "$(dialog_window)" || problem "$1: the dialog has no keyboard focus"
+    wait_for 5 dialog_focused || problem "$1: the dialog has no keyboard focus (focus: $(focus_report))"
     process_running "$PROGRAM_PID" || fail "$1: the program ended"
 }
 
@@ -60,7 +60,7 @@ for signal in TERM HUP INT QUIT; do
     fi
     xdotool key Escape
     wait_for 5 dialog_hidden || fail "SIG$signal: Esc did not close the dialog"
-    wait_for 5 focused_is "$MAIN" || fail "SIG$signal: the keyboard did not return to the main window"
+    wait_for 5 focused_is "$MAIN" || fail "SIG$signal: the keyboard did not return to the main window (focus: $(focus_report))"
 done
 
 step "two signals at once bring one dialog, and the program goes on"
@@ -89,22 +89,24 @@ shot "$(dialog_window)" "$TMP/wait.png" && keep_shot "$TMP/wait.png" lock-wait-d
 step "the waits grow: 1 s, then 2 s, then 4 s"
 for n in 4 5; do
     wait_for 5 prompt_shown || fail "the wait before attempt $n did not end"
+    # The wait starts after this key press and has ended once the prompt is
+    # seen again: the time between the two is never shorter than the wait.
+    started=$(now_us)
     wrong_enter "$n"
     wait_for 2 eval '! prompt_shown' || fail "no wait after wrong password $n"
 done
-started=$(now_us)
 
 step "during the wait the right password checks nothing"
 for _ in 1 2 3 4; do xdotool key BackSpace; done
 xdotool type --delay 30 -- 9264
 xdotool key Return
 holds_for 0.3 process_running "$PROGRAM_PID" || fail "the right password worked during the wait"
-focused_is "$(dialog_window)" || problem "the dialog lost the keyboard during the wait"
+dialog_focused || problem "the dialog lost the keyboard during the wait (focus: $(focus_report))"
 
 step "after the wait the right password, kept in the edit, ends the program"
 wait_for 8 prompt_shown || fail "the 4 s wait did not end"
 waited=$(($(now_us) - started))
-if [ "$waited" -lt 3500000 ]; then problem "the wait ended after $((waited / 1000)) ms, expected 4 s"; fi
+if [ "$waited" -lt 3500000 ]; then problem "the prompt was back $((waited / 1000)) ms after Enter, expected a 4 s wait"; fi
 xdotool key Return
 expect_exit 2
 finish

@@ -33,7 +33,7 @@ session_manager=$(sed -n 's/^listening //p' "$TMP/sm.log")
 start_program SESSION_MANAGER="$session_manager"
 wait_for 20 sm_said registered || fail "the program did not register with the session manager: $(cat "$TMP/sm.log")"
 wait_for 10 on_top "$MAIN" || fail "the main window is not on top"
-wait_for 10 focused_is "$MAIN" || fail "the main window has no keyboard focus"
+wait_for 10 focused_is "$MAIN" || fail "the main window has no keyboard focus (focus: $(focus_report))"
 
 step "log-off without the password"
 echo logoff >&4
@@ -46,7 +46,7 @@ is_viewable "$MAIN" || problem "the main window is no longer shown"
 
 step "the password ends the program"
 dialog=$(dialog_window) || fail "no dialog"
-wait_for 5 focused_is "$dialog" || fail "the dialog has no keyboard focus"
+wait_for 5 dialog_focused || fail "the dialog has no keyboard focus (focus: $(focus_report))"
 xdotool type --delay 30 9264
 xdotool key Return
 expect_exit 1

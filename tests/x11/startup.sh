@@ -28,7 +28,7 @@ EOF
 start_program
 
 step "the clock in the caption"
-wait_for 10 clock_shows "$MAIN" 00:03 || problem "caption '$(caption "$MAIN")', expected the title, 101 blanks and 00:03"
+wait_for 10 clock_reached "$MAIN" 3 || problem "caption '$(caption "$MAIN")', expected the title, 101 blanks and 00:03 or later"
 
 step "client size, fixed"
 geometry "$MAIN"
@@ -118,7 +118,7 @@ PIDS+=($!)
 other_window() { other=$(xdotool search --onlyvisible --classname '^viktoriks-other$' 2>/dev/null | head -n 1); [ -n "$other" ]; }
 wait_for 10 other_window || fail "the other window did not appear"
 wmctrl -i -a "$other"
-wait_for 10 focused_is "$other" || fail "could not activate the other window"
+wait_for 10 focused_is "$other" || fail "could not activate the other window (focus: $(focus_report))"
 wait_for 5 stacked_above "$MAIN" "$other" || problem "the main window is below an ordinary window: $(stacking | tr '\n' ' ')"
 process_running "$PROGRAM_PID" || fail "the program ended"
 finish

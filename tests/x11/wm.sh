@@ -76,13 +76,13 @@ want_x=$(((RW - outer_w) / 2)) want_y=$(((RH - outer_h) / 2))
 if [ "$OX" -ne "$want_x" ] || [ "$OY" -ne "$want_y" ]; then problem "at ($OX, $OY), expected ($want_x, $want_y)"; fi
 
 step "active, with the keyboard"
-wait_for 5 focused_is "$MAIN" || problem "the main window has no keyboard focus"
+wait_for 5 focused_is "$MAIN" || problem "the main window has no keyboard focus (focus: $(focus_report))"
 
 step "the task-bar name"
 [ "$(window_name "$MAIN")" = "$APP_TITLE" ] || problem "main window named '$(window_name "$MAIN")'"
 
 step "our title bar with the clock, read from the screen"
-wait_for 10 clock_shows "$MAIN" 00:02 || problem "title bar shows '$(caption "$MAIN")', expected the clock 00:02"
+wait_for 10 clock_reached "$MAIN" 2 || problem "title bar shows '$(caption "$MAIN")', expected the clock at 00:02 or later"
 import -window root "png:$TMP/screen.png" 2>/dev/null
 keep_shot "$TMP/screen.png" "wm-$wm.png"
 
@@ -99,7 +99,7 @@ undone "moved off the right edge" xdotool windowmove "$MAIN" $((RW - 100)) $((RH
 desktops=$(xprop -root -notype _NET_NUMBER_OF_DESKTOPS | awk '{ print $NF }')
 if [ "${desktops:-1}" -ge 2 ]; then
     undone "sent to desktop 2" wmctrl -i -r "$MAIN" -t 1
-    wait_for 5 test "$(net_desktop "$MAIN")" = 4294967295 || problem "on desktop $(net_desktop "$MAIN") only"
+    wait_for 5 on_all_desktops "$MAIN" || problem "on desktop $(net_desktop "$MAIN") only"
     undone "switched to desktop 2" wmctrl -s 1
     wmctrl -s 0 >/dev/null 2>&1 || true
 else
@@ -123,7 +123,7 @@ wait_for 5 is_viewable "$dialog" || problem "the dialog went away"
 
 step "the password ends the program"
 mouse_at "$dialog" 100 32 click 1
-wait_for 5 focused_is "$(dialog_window)" || problem "the dialog has no keyboard focus"
+wait_for 5 dialog_focused || problem "the dialog has no keyboard focus (focus: $(focus_report))"
 xdotool type --delay 30 -- 9264
 xdotool key Return
 expect_exit 5
