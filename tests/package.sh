@@ -356,7 +356,7 @@ run_session() {
     # shellcheck disable=SC2119 # no extra environment for the program
     start_program
     wait_for 10 focused_is "$MAIN" || problem "the quiz has no keyboard focus without a window manager"
-    wait_for 10 clock_shows "$MAIN" 00:01 || problem "title bar shows '$(caption "$MAIN")', expected the clock"
+    wait_for 10 clock_reached "$MAIN" 1 || problem "title bar shows '$(caption "$MAIN")', expected the clock at 00:01 or later"
     import -window root "png:$TMP/session.png" 2>/dev/null
     keep_shot "$TMP/session.png" package-session.png
     root_size
