@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Viktoriks: a classroom quiz. Reads "Tests.dat" and the pictures from the
 // current folder; leaving needs the teacher's exit password.
+#include "kit/cli.h"
 #include "platform/application.h"
-#include "platform/licence.h"
 #include "platform/secret.h"
 #include "platform/signals.h"
 #include "platform/text.h"
@@ -10,32 +10,38 @@
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <QCommandLineParser>
+
+namespace {
+
+const kit::ToolInfo Info = {
+    "viktoriks", "[--help | --version | --error-box ТЕКСТ]",
+    "Викторина для урока: вопросы из Tests.dat и картинки из текущей папки.\n"
+    "Выход из программы — только с паролем учителя (viktoriks-passwd).",
+    ""};
+
+} // namespace
 
 int main(int argc, char** argv) {
-    // The quiz itself reads no command line; these two only answer and stop.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::fputs("viktoriks " VIKTORIKS_VERSION "\n", stdout);
-        std::fputs(vcl::kLicenceText, stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::puts("Использование: viktoriks\n"
-                  "Викторина для урока: вопросы из Tests.dat и картинки из текущей папки.\n"
-                  "Выход из программы — только с паролем учителя (viktoriks-passwd).\n"
-                  "  --error-box ТЕКСТ  показать ТЕКСТ в окне ошибки программы и завершиться\n"
-                  "  --version  показать версию\n"
-                  "  --help     показать эту справку");
-        return 0;
+    // The quiz itself reads no command line: --help and --version answer and
+    // stop, anything else is refused before a window opens. --error-box TEXT
+    // shows TEXT (UTF-8) in the program's own error box and stops with
+    // status 1: viktoriks-lesson says so why it cannot start the quiz.
+    QString errorBoxText;
+    {
+        QCommandLineParser parser;
+        const QCommandLineOption errorBox(
+            "error-box", kit::u8("показать ТЕКСТ в окне ошибки программы и завершиться"),
+            kit::u8("ТЕКСТ"));
+        if (auto done =
+                kit::ParseCommandLine(parser, Info, {errorBox}, kit::Arguments(argc, argv), 0))
+            return *done;
+        if (parser.isSet(errorBox)) errorBoxText = parser.value(errorBox);
     }
     vcl::TApplication application(argc, argv);
     PrepareApplication(); // error boxes from here on carry the title
-    // --error-box TEXT: the program's own error box with TEXT (UTF-8), then
-    // status 1; viktoriks-lesson says so why it cannot start the quiz.
-    if (argc == 3 && std::strcmp(argv[1], "--error-box") == 0) {
-        vcl::Application->ShowErrorText(vcl::Ansi(argv[2]));
+    if (!errorBoxText.isNull()) {
+        vcl::Application->ShowErrorText(vcl::ToAnsi(errorBoxText));
         return 1;
     }
     // A termination signal is one more close request of the main window: it

@@ -102,11 +102,23 @@ int Percentage(int right, int count) {
     return static_cast<int>(vcl::Round(static_cast<double>(right) * 100.0 / count));
 }
 
-GradeBand GradeFor(int p) {
-    if (p >= 50 && p <= 74) return {"\"3\" - удовлетворительно", GradeGreen};
-    if (p >= 75 && p <= 94) return {"\"4\" - хорошо", GradeBlue};
-    if (p < 50) return {"\"2\" - неудовлетворительно", std::nullopt};
-    return {"\"5\" - отлично", GradeRed};
+namespace {
+
+constexpr bool bandsAscend() {
+    for (std::size_t i = 1; i < std::size(GradeBands); ++i)
+        if (GradeBands[i].LowestPercent <= GradeBands[i - 1].LowestPercent) return false;
+    return true;
+}
+static_assert(GradeBands[0].LowestPercent == 0, "every percentage has a band");
+static_assert(bandsAscend(), "the bands go up, each from its own lowest percent");
+
+} // namespace
+
+const GradeBand& GradeFor(int p) {
+    const GradeBand* band = &GradeBands[0];
+    for (const GradeBand& b : GradeBands)
+        if (p >= b.LowestPercent) band = &b;
+    return *band;
 }
 
 void ShowResult() {

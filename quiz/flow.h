@@ -53,10 +53,24 @@ bool CountAnswer(int position);
 // Rounded percentage of right answers (0 for an empty bank).
 int Percentage(int right, int count);
 
-struct GradeBand {
-    const char* Caption;            // UTF-8 as written; shown in Windows-1251
-    std::optional<QuizColor> Color; // none: the design colour stays
-};
-GradeBand GradeFor(int percent);
-
 inline constexpr QuizColor GradeGreen = 0x008000, GradeBlue = 0x0000FF, GradeRed = 0xFF0000;
+
+// One grade of the school scale and the percentages that earn it: from
+// LowestPercent up to the next band's lowest percent, the last one to 100.
+struct GradeBand {
+    int LowestPercent;
+    const char* Caption;            // UTF-8 as written; shown in Windows-1251
+    std::optional<QuizColor> Color; // none: the percentage and grade keep the layout's red
+};
+
+// The grades, lowest band first, the first one from 0. The teacher's guide
+// lists the same table; a test holds the two together.
+inline constexpr GradeBand GradeBands[] = {
+    {0, "\"2\" - неудовлетворительно", std::nullopt},
+    {50, "\"3\" - удовлетворительно", GradeGreen},
+    {75, "\"4\" - хорошо", GradeBlue},
+    {95, "\"5\" - отлично", GradeRed},
+};
+
+// The band a percentage (0 .. 100) falls in.
+const GradeBand& GradeFor(int percent);

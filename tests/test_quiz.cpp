@@ -10,8 +10,13 @@
 #include "platform/clock.h"
 #include "tempdir.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -86,27 +91,80 @@ TEST(Percentage, RoundsToTheNearestAndHalvesToEven) {
         EXPECT_EQ(Percentage(c.right, c.count), c.percent) << c.right << " of " << c.count;
 }
 
-TEST(GradeFor, BandsAndTheirBoundaries) {
-    const struct {
-        int percent;
-        const char* caption;
-        std::optional<QuizColor> color;
-    } cases[] = {
-        // clang-format off
-        {0,   "\"2\" - неудовлетворительно", std::nullopt},
-        {49,  "\"2\" - неудовлетворительно", std::nullopt},
-        {50,  "\"3\" - удовлетворительно",   0x008000},
-        {74,  "\"3\" - удовлетворительно",   0x008000},
-        {75,  "\"4\" - хорошо",              0x0000FF},
-        {94,  "\"4\" - хорошо",              0x0000FF},
-        {95,  "\"5\" - отлично",             0xFF0000},
-        {100, "\"5\" - отлично",             0xFF0000},
-        // clang-format on
-    };
-    for (const auto& c : cases) {
-        const GradeBand band = GradeFor(c.percent);
-        EXPECT_STREQ(band.Caption, c.caption) << c.percent;
-        EXPECT_EQ(band.Color, c.color) << c.percent;
+// The grade table of the teacher's guide, read as a teacher reads it: rows of
+// "LOW–HIGH %", the caption as the window shows it, and its colour's name.
+struct GuideGrade {
+    int lowest = 0, highest = 0;
+    std::string caption;
+    QuizColor color = 0;
+};
+
+std::vector<GuideGrade> GuideGrades() {
+    std::ifstream guide(GUIDE_FILE);
+    if (!guide) throw std::runtime_error("cannot read " + std::string(GUIDE_FILE));
+    const std::map<std::string, QuizColor> colors = {
+        {"зелёный", 0x008000}, {"синий", 0x0000FF}, {"красный", 0xFF0000}};
+    const std::regex row(R"(^\|\s*(\d+)–(\d+) %\s*\|\s*(.*\S)\s*\|\s*(\S+)\s*\|\s*$)");
+    std::vector<GuideGrade> grades;
+    std::string line;
+    bool inTable = false;
+    while (std::getline(guide, line)) {
+        if (line.rfind("| Процент верных ответов |", 0) == 0) {
+            inTable = true;
+            std::getline(guide, line); // |---|---|---|
+            continue;
+        }
+        if (!inTable) continue;
+        if (line.empty() || line[0] != '|') break;
+        std::smatch m;
+        if (!std::regex_match(line, m, row)) throw std::runtime_error("guide row: " + line);
+        const auto color = colors.find(m[4].str());
+        if (color == colors.end()) throw std::runtime_error("guide colour: " + m[4].str());
+        grades.push_back({std::stoi(m[1].str()), std::stoi(m[2].str()), m[3].str(), color->second});
+    }
+    std::sort(grades.begin(), grades.end(),
+              [](const GuideGrade& a, const GuideGrade& b) { return a.lowest < b.lowest; });
+    return grades;
+}
+
+// The colour a pupil sees: a band without one keeps the layout's red.
+QuizColor SeenColor(const GradeBand& band) {
+    return band.Color.value_or(0xFF0000);
+}
+
+TEST(GradeBands, TheGuideListsTheSameTable) {
+    const std::vector<GuideGrade> guide = GuideGrades();
+    ASSERT_EQ(guide.size(), std::size(GradeBands)) << "rows in the guide's grade table";
+    for (std::size_t i = 0; i < guide.size(); ++i) {
+        const GradeBand& band = GradeBands[i];
+        const int highest = i + 1 < guide.size() ? GradeBands[i + 1].LowestPercent - 1 : 100;
+        SCOPED_TRACE(band.Caption);
+        EXPECT_EQ(guide[i].lowest, band.LowestPercent);
+        EXPECT_EQ(guide[i].highest, highest);
+        EXPECT_EQ(guide[i].caption, band.Caption);
+        EXPECT_EQ(guide[i].color, SeenColor(band));
+    }
+}
+
+// Each edge of a band, of the table's and of the guide's: the percentage
+// below it and the one at it get the grade the guide promises.
+TEST(GradeFor, EveryEdgeGivesTheGradeTheGuidePromises) {
+    const std::vector<GuideGrade> guide = GuideGrades();
+    ASSERT_FALSE(guide.empty());
+    std::set<int> percents = {0, 100};
+    for (const GradeBand& band : GradeBands)
+        percents.insert({band.LowestPercent - 1, band.LowestPercent});
+    for (const GuideGrade& g : guide)
+        percents.insert({g.lowest - 1, g.lowest, g.highest, g.highest + 1});
+    for (const int p : percents) {
+        if (p < 0 || p > 100) continue;
+        const auto promised = std::find_if(guide.begin(), guide.end(), [p](const GuideGrade& g) {
+            return g.lowest <= p && p <= g.highest;
+        });
+        ASSERT_NE(promised, guide.end()) << p << " % is in no row of the guide";
+        const GradeBand& band = GradeFor(p);
+        EXPECT_EQ(band.Caption, promised->caption) << p << " %";
+        EXPECT_EQ(SeenColor(band), promised->color) << p << " %";
     }
 }
 

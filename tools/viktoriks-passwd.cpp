@@ -14,8 +14,8 @@
 // Exit status: 0 done (--check: the teacher's own password applies),
 // 1 failed (--check: the shipped password applies), 2 wrong command line.
 
+#include "kit/cli.h"
 #include "platform/errors.h"
-#include "platform/licence.h"
 #include "platform/secret.h"
 #include "platform/text.h"
 
@@ -39,7 +39,6 @@
 namespace {
 
 constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 class Failure {
 public:
@@ -52,36 +51,20 @@ void Print(std::FILE* stream, std::string_view utf8) {
     std::fflush(stream);
 }
 
-void PrintUsage(std::FILE* stream) {
-    Print(stream,
-          "Использование: viktoriks-passwd [--file ФАЙЛ] [--stdin]\n"
-          "               viktoriks-passwd --print-hash [--stdin]\n"
-          "               viktoriks-passwd --hash [--file ФАЙЛ] < СТРОКА-ХЕША\n"
-          "               viktoriks-passwd --check [--file ФАЙЛ]\n"
-          "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
-          "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
-          "не хранится. Новый пароль действует со следующего запуска программы.\n"
-          "\n"
-          "  --file ФАЙЛ  файл пароля выхода (по умолчанию " +
-              vcl::ExitPasswordFile() +
-              ")\n"
-              "  --stdin      прочитать пароль одной строкой со стандартного ввода\n"
-              "               (так же, когда стандартный ввод не терминал)\n"
-              "  --print-hash ничего не записывать, а вывести строку файла пароля (хеш) для\n"
-              "               других компьютеров: sudo viktoriks-passwd --hash < ФАЙЛ\n"
-              "  --hash       записать готовую строку хеша со стандартного ввода (как её\n"
-              "               выводит --print-hash), проверив её так же, как программа\n"
-              "  --check      только проверить файл: исправен ли он и чей пароль действует,\n"
-              "               собственный пароль учителя или пароль по умолчанию\n"
-              "               (сам пароль не показывается)\n"
-              "  --version    показать версию\n"
-              "  --help       показать эту справку\n"
-              "\n"
-              "Код завершения: 0 — пароль сохранён (с --check: действует собственный\n"
-              "пароль учителя), 1 — ошибка (с --check: действует пароль по умолчанию),\n"
-              "2 — неверная командная строка.\n"
-              "Сменить пароль может только администратор (обычно через sudo).\n");
-}
+const kit::ToolInfo Info = {
+    "viktoriks-passwd",
+    "[--file ФАЙЛ] [--stdin]\n"
+    "               viktoriks-passwd --print-hash [--stdin]\n"
+    "               viktoriks-passwd --hash [--file ФАЙЛ] < СТРОКА-ХЕША\n"
+    "               viktoriks-passwd --check [--file ФАЙЛ]",
+    "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
+    "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
+    "не хранится. Новый пароль действует со следующего запуска программы.",
+    "",
+    "Код завершения: 0 — пароль сохранён (с --check: действует собственный\n"
+    "пароль учителя), 1 — ошибка (с --check: действует пароль по умолчанию),\n"
+    "2 — неверная командная строка.\n"
+    "Сменить пароль может только администратор (обычно через sudo)."};
 
 // Terminal echo switched off for as long as the object lives, and switched
 // back on when a signal ends the program meanwhile.
@@ -213,66 +196,51 @@ int WriteHash(const std::string& file, std::string line) {
     return 0;
 }
 
-int Usage(const std::string& message) {
-    Print(stderr, message + "\n");
-    PrintUsage(stderr);
-    return kUsage;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
+    using kit::u8;
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption fileOption("file", QString(), "file");
-    const QCommandLineOption stdinOption("stdin");
-    const QCommandLineOption checkOption("check");
-    const QCommandLineOption printHashOption("print-hash");
-    const QCommandLineOption hashOption("hash");
-    const QCommandLineOption versionOption("version");
-    const QCommandLineOption helpOption(QStringList{"h", "help"});
-    parser.addOptions({fileOption, stdinOption, checkOption, printHashOption, hashOption,
-                       versionOption, helpOption});
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-
-    if (!parser.parse(arguments)) {
-        if (!parser.unknownOptionNames().isEmpty()) {
-            const QString name = parser.unknownOptionNames().first();
-            return Usage("Неизвестный параметр «" + std::string(name.size() == 1 ? "-" : "--") +
-                         name.toStdString() + "»");
-        }
-        return Usage("После --file нужно имя файла");
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return Usage("Неизвестный параметр «" + parser.positionalArguments().first().toStdString() +
-                     "»");
-    if (parser.isSet(helpOption)) {
-        PrintUsage(stdout);
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        Print(stdout,
-              std::string("viktoriks-passwd ") + VIKTORIKS_VERSION + "\n" + vcl::kLicenceText);
-        return 0;
-    }
-    if (parser.values(fileOption).size() > 1) return Usage("Параметр --file указан дважды");
+    const QCommandLineOption fileOption(
+        "file",
+        u8("файл пароля выхода (по умолчанию %1)")
+            .arg(QFile::decodeName(QByteArray::fromStdString(vcl::ExitPasswordFile()))),
+        u8("ФАЙЛ"));
+    const QCommandLineOption stdinOption("stdin",
+                                         u8("прочитать пароль одной строкой со стандартного ввода\n"
+                                            "(так же, когда стандартный ввод не терминал)"));
+    const QCommandLineOption checkOption(
+        "check", u8("только проверить файл: исправен ли он и чей пароль действует,\n"
+                    "собственный пароль учителя или пароль по умолчанию\n"
+                    "(сам пароль не показывается)"));
+    const QCommandLineOption printHashOption(
+        "print-hash", u8("ничего не записывать, а вывести строку файла пароля (хеш) для\n"
+                         "других компьютеров: sudo viktoriks-passwd --hash < ФАЙЛ"));
+    const QCommandLineOption hashOption(
+        "hash", u8("записать готовую строку хеша со стандартного ввода (как её\n"
+                   "выводит --print-hash), проверив её так же, как программа"));
+    if (auto done = kit::ParseCommandLine(
+            parser, Info, {fileOption, stdinOption, checkOption, printHashOption, hashOption},
+            kit::Arguments(argc, argv), 0))
+        return *done;
+    if (parser.values(fileOption).size() > 1)
+        return kit::WrongUse(Info, u8("Параметр --file указан дважды"));
     const std::string file = parser.isSet(fileOption)
                                  ? QFile::encodeName(parser.value(fileOption)).toStdString()
                                  : vcl::ExitPasswordFile();
-    if (file.empty()) {
-        Print(stderr, "Имя файла после --file не может быть пустым\n");
-        return kUsage;
-    }
+    if (file.empty()) return kit::WrongUse(Info, u8("Имя файла после --file не может быть пустым"));
     const bool fromStdin = parser.isSet(stdinOption);
     if (parser.isSet(checkOption) && fromStdin)
-        return Usage("--check и --stdin вместе не применяются: проверка не читает пароль");
-    const int modes = int(parser.isSet(checkOption)) + int(parser.isSet(printHashOption)) +
-                      int(parser.isSet(hashOption));
-    if (modes > 1) return Usage("--check, --print-hash и --hash применяются только по одному");
+        return kit::WrongUse(
+            Info, u8("--check и --stdin вместе не применяются: проверка не читает пароль"));
+    if (int(parser.isSet(checkOption)) + int(parser.isSet(printHashOption)) +
+            int(parser.isSet(hashOption)) >
+        1)
+        return kit::WrongUse(Info,
+                             u8("--check, --print-hash и --hash применяются только по одному"));
     if (parser.isSet(printHashOption) && parser.isSet(fileOption))
-        return Usage("--print-hash не записывает файл: --file здесь не нужен");
+        return kit::WrongUse(Info, u8("--print-hash не записывает файл: --file здесь не нужен"));
 
     if (parser.isSet(checkOption)) {
         try {
