@@ -3,6 +3,7 @@
 // current folder; leaving needs the teacher's exit password.
 #include "kit/cli.h"
 #include "platform/application.h"
+#include "platform/display.h"
 #include "platform/secret.h"
 #include "platform/signals.h"
 #include "platform/text.h"
@@ -38,7 +39,11 @@ int main(int argc, char** argv) {
             return *done;
         if (parser.isSet(errorBox)) errorBoxText = parser.value(errorBox);
     }
-    vcl::TApplication application(argc, argv);
+    // The quiz's display is its own: no platform, plugin, scale or font the
+    // pupil's environment or command line names.
+    if (!vcl::TakeQuizDisplay()) return 1;
+    int qtArgc = 1;
+    vcl::TApplication application(qtArgc, argv);
     PrepareApplication(); // error boxes from here on carry the title
     if (!errorBoxText.isNull()) {
         vcl::Application->ShowErrorText(vcl::ToAnsi(errorBoxText));
@@ -60,5 +65,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!ExitPassword.Problem().empty()) vcl::Application->ShowErrorText(ExitPassword.Problem());
+    if (const vcl::AnsiString warning = vcl::SessionWarning(); !warning.empty())
+        vcl::Application->ShowErrorText(warning);
     return vcl::Application->Run();
 }

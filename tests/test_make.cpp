@@ -389,6 +389,25 @@ TEST(Make, BankShapedInputIsConvertedAsABank) {
     }
 }
 
+// An Aiken file with questions the bank cannot hold: those are skipped with
+// their line and reason, the rest written.
+TEST(Make, AikenFileConverts) {
+    TempDir dir;
+    std::filesystem::copy_file(KIT_DATA "/questions.aiken.txt", dir / "q.txt");
+    const ToolRun r = run(VIKTORIKS_MAKE, dir, {"--from", "aiken", "q.txt"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(loaded(dir / "Tests.dat"),
+              (QStringList{u("Какая река самая длинная в Европе? | Волга | Дунай | Днепр"),
+                           u("Какой океан самый большой? | Тихий | Атлантический | Индийский | "
+                             "Северный Ледовитый"),
+                           u("Где находится Эверест? | В Гималаях | В Андах")}));
+    for (const char* note :
+         {"строка 14: «Столица Австралии?» пропущен: в строке 17 указан ответ E",
+          "строка 19: «Сколько материков на Земле?» пропущен: после ответов нет строки",
+          "строка 24: «Какое море самое солёное?» пропущен: у вопроса 5 ответов"})
+        EXPECT_NE(r.err.find(note), std::string::npos) << note << "\n" << r.err;
+}
+
 // A bank that is not Windows-1251 goes to Moodle as what it is, and is said to be.
 TEST(Make, ToMoodleFromABankInAnotherEncoding) {
     TempDir dir;

@@ -10,9 +10,15 @@ add_executable(viktoriks-test-sm x11/sessionmanager.c)
 target_link_libraries(viktoriks-test-sm PRIVATE PkgConfig::XSMP)
 set_target_properties(viktoriks-test-sm PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
-# Reads a title bar's caption from a screenshot.
+# Reads a title bar's caption, or the exit dialog's prompt line, from a screenshot.
 add_executable(viktoriks-test-caption x11/caption.cpp)
-target_link_libraries(viktoriks-test-caption PRIVATE vk_windows)
+target_link_libraries(viktoriks-test-caption PRIVATE vk_ui)
+
+# Switches the keyboard layout (the XKB group).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(viktoriks-test-xkb-group x11/xkbgroup.c)
+target_link_libraries(viktoriks-test-xkb-group PRIVATE PkgConfig::X11)
+set_target_properties(viktoriks-test-xkb-group PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
 # The sanitizer build runs several times slower: longer deadlines.
 set(x11_time_scale 1)
@@ -41,6 +47,8 @@ add_x11_test(x11_logoff logoff.sh ${program} ${demo} $<TARGET_FILE:viktoriks-tes
 add_x11_test(x11_errorbox errorbox.sh ${program} ${demo})
 add_x11_test(x11_lock lock.sh ${program} ${demo})
 add_x11_test(x11_lock_damaged_setting lock.sh ${program} ${demo} damaged)
+add_x11_test(x11_env env.sh ${program} ${demo})
+add_x11_test(x11_keyboard keyboard.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-xkb-group>)
 
 # The quiz under each window manager of school desktops: one script, one row a manager.
 foreach(wm metacity marco xfwm4 openbox icewm fluxbox)

@@ -8,6 +8,13 @@
 #include "kit/cli.h"
 #include "kit/cp1251.h"
 #include "kit/formats.h"
+#include "kit/quiet.h"
+#ifdef VIKTORIKS_KIT_WINDOWS
+#include "kit/pictures.h"
+
+#include <QDir>
+#include <QImageReader>
+#endif
 #include "platform/text.h"
 #include "quiz/bank.h"
 
@@ -31,7 +38,8 @@ namespace {
 const ToolInfo Info = {
     "viktoriks-make",
     "[--from text|aiken|gift] [--replace] [-o Tests.dat] [--force] ВХОД\n"
-    "       viktoriks-make --to aiken|gift [-o ВЫХОД] [--force] [Tests.dat]",
+    "       viktoriks-make --to aiken|gift [-o ВЫХОД] [--force] [Tests.dat]\n"
+    "       viktoriks-make --pictures ПАПКА [-o ПАПКА_ВИКТОРИНЫ] [--force]",
     "Делает файл вопросов Tests.dat из обычного текста или из файлов Moodle (Aiken,\n"
     "GIFT) и пишет его так, как его читает программа: Windows-1251, концы строк\n"
     "CR LF. С --to делает обратное: файл для импорта в Moodle.",
@@ -45,6 +53,10 @@ const ToolInfo Info = {
     "{=верный ~неверный …}; разметка HTML и Markdown убирается. Вопросы, которых\n"
     "банк не вместит (другие типы, несколько верных ответов, больше 4 ответов),\n"
     "пропускаются с заметкой: строка, название, причина.\n\n"
+    "С --pictures: картинки викторины (12, Backgrnd, Aa … Dp) из картинок ПАПКИ\n"
+    "с теми же именами (JPEG, PNG, GIF, BMP; буквы и расширение любые) —\n"
+    "уменьшенные и обрезанные до размеров окна, JPEG качества 90; подходящие\n"
+    "уже картинки не трогаются.\n\n"
     "Готовый файл не заменяется без --force; с --force старый остаётся рядом\n"
     "как ФАЙЛ.bak. Вход и выход могут быть одним файлом: -o Tests.dat Tests.dat.\n\n"
     "Чем кончилась работа (для сценариев): 0 — файл записан, все вопросы взяты;\n"
@@ -332,9 +344,86 @@ int writeMoodle(const QString& to, const std::vector<Question>& questions, const
     return 0;
 }
 
+#ifdef VIKTORIKS_KIT_WINDOWS
+// The ten pictures of a quiz made from the teacher's own (JPEG, PNG, GIF or
+// BMP, named as in the quiz, any letter case and extension), scaled and
+// cropped to what the window uses, as baseline JPEG of quality 90. A picture
+// that already fits is left alone.
+int makePictures(const QString& from, const QString& to, bool force) {
+    const QDir source(from), target(to.isEmpty() ? QStringLiteral(".") : to);
+    if (!source.exists()) {
+        Print(stderr, u8("viktoriks-make: нет папки «%1»\n").arg(from));
+        return 1;
+    }
+    int written = 0, failed = 0, found = 0;
+    for (const char* name : PictureNames()) {
+        const QString stem = QFileInfo(QString::fromLatin1(name)).completeBaseName();
+        QStringList originals;
+        for (const QFileInfo& f : source.entryInfoList(QDir::Files))
+            if (f.completeBaseName().compare(stem, Qt::CaseInsensitive) == 0 &&
+                QStringList{"jpg", "jpeg", "png", "gif", "bmp"}.contains(f.suffix().toLower()))
+                originals << QDir::cleanPath(f.filePath());
+        if (originals.isEmpty()) continue;
+        ++found;
+        if (originals.size() > 1) {
+            Print(stderr, u8("  %1: несколько подходящих файлов (%2): оставьте один\n")
+                              .arg(QString::fromLatin1(name), originals.join(u8(", "))));
+            ++failed;
+            continue;
+        }
+        const QByteArray format = QImageReader::imageFormat(originals.front());
+        QImageReader reader(originals.front());
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(true); // phones store the turn beside the picture
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            Print(stderr,
+                  u8("  %1: «%2» не читается как картинка (%3)\n")
+                      .arg(QString::fromLatin1(name), originals.front(), reader.errorString()));
+            ++failed;
+            continue;
+        }
+        const QImage fitted = FitPicture(image, name);
+        const QString output = QDir::cleanPath(target.filePath(QString::fromLatin1(name)));
+        if (format == "jpeg" && fitted.size() == image.size() &&
+            QFileInfo(originals.front()).canonicalFilePath() ==
+                QFileInfo(output).canonicalFilePath()) {
+            Print(stdout, u8("  %1: уже подходит (%2 × %3), не тронут\n")
+                              .arg(QString::fromLatin1(name))
+                              .arg(image.width())
+                              .arg(image.height()));
+            continue;
+        }
+        QString error;
+        if (!writeAtomically(output, EncodeJpeg(fitted, 90), force, nullptr, &error)) {
+            Print(stderr, u8("  %1: %2\n").arg(QString::fromLatin1(name), error));
+            ++failed;
+            continue;
+        }
+        ++written;
+        Print(stdout, u8("  %1: из «%2» (%3 × %4) → %5 × %6\n")
+                          .arg(output, originals.front())
+                          .arg(image.width())
+                          .arg(image.height())
+                          .arg(fitted.width())
+                          .arg(fitted.height()));
+    }
+    if (found == 0) {
+        Print(stderr, u8("viktoriks-make: в папке «%1» нет картинок с именами викторины (12, "
+                         "Backgrnd, Aa, Ap, ba, bp, Ca, Cp, Da, Dp; .jpg, .png …)\n")
+                          .arg(from));
+        return 1;
+    }
+    Print(stdout,
+          u8("Записано картинок: %1. Проверьте папку викторины: viktoriks-check.\n").arg(written));
+    return failed ? (written ? 3 : 1) : 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
+    SilenceQt();
     QCoreApplication application(argc, argv);
     QCommandLineParser parser;
     const QList<QCommandLineOption> options = {
@@ -342,18 +431,33 @@ int main(int argc, char** argv) {
                            u8("формат входа: text (по умолчанию), aiken или gift"), u8("ФОРМАТ")),
         QCommandLineOption(QStringList{"to"}, u8("записать банк для Moodle: aiken или gift"),
                            u8("ФОРМАТ")),
-        QCommandLineOption(QStringList{"o", "output"},
-                           u8("куда записать (по умолчанию Tests.dat; с --to — на экран)"),
-                           u8("ФАЙЛ")),
+        QCommandLineOption(
+            QStringList{"o", "output"},
+            u8("куда записать (по умолчанию Tests.dat; с --to — на экран; с --pictures — папка)"),
+            u8("ФАЙЛ")),
         QCommandLineOption(QStringList{"force"},
                            u8("заменить уже существующий файл (старый останется как ФАЙЛ.bak)")),
         QCommandLineOption(QStringList{"replace"},
                            u8("заменить знаки, которых нет в Windows-1251 (− × ² π …), обычными")),
+        QCommandLineOption(QStringList{"pictures"},
+                           u8("сделать картинки викторины нужного размера из картинок папки "
+                              "(JPEG, PNG); -o — папка викторины, по умолчанию текущая"),
+                           u8("ПАПКА")),
     };
     if (auto done = ParseCommandLine(parser, Info, options, QCoreApplication::arguments(), 1))
         return *done;
     const QStringList args = parser.positionalArguments();
     const bool force = parser.isSet("force");
+    if (parser.isSet("pictures")) {
+        if (parser.isSet("to") || parser.isSet("from") || !args.isEmpty())
+            return WrongUse(Info, u8("--pictures не сочетается с --to, --from и входным файлом"));
+#ifdef VIKTORIKS_KIT_WINDOWS
+        return makePictures(parser.value("pictures"), parser.value("o"), force);
+#else
+        Print(stderr, u8("viktoriks-make: эта сборка без картинок: --pictures недоступен\n"));
+        return 1;
+#endif
+    }
     if (parser.isSet("to")) {
         const QString to = parser.value("to");
         if (to != "aiken" && to != "gift")

@@ -268,6 +268,14 @@ int main(int argc, char** argv) {
             return 0;
         }
         vcl::WriteSetting(file, vcl::HashPassword(password));
+        // Saved where others could have written it, it is not taken.
+        if (const std::string problem = vcl::PasswordSetting::Load(file).Problem();
+            !problem.empty()) {
+            Print(stderr, "Пароль выхода сохранён в файле " + file +
+                              ", но программа его не примет. " +
+                              vcl::FromAnsi(problem).toStdString() + ".\n");
+            return kFailed;
+        }
         Print(stdout, "Пароль выхода сохранён в файле " + file +
                           ". Он действует со следующего запуска программы.\n");
         return 0;

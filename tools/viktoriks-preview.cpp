@@ -5,6 +5,7 @@
 // are saved as PNG files, with a contact sheet (PNG and PDF) to print.
 
 #include "kit/cli.h"
+#include "kit/quiet.h"
 #include "kit/screens.h"
 #include "platform/application.h"
 #include "platform/text.h"
@@ -30,8 +31,9 @@ const ToolInfo Info = {
     "Тексты, которые не помещаются в свои поля, обведены красным и перечислены.\n"
     "Экран не нужен: окно рисуется без показа.",
     "ПАПКА  папка викторины (Tests.dat и картинки), по умолчанию текущая\n\n"
-    "Код выхода: 0 — экраны записаны; 3 — записаны, но часть текстов не помещается;\n"
-    "1 — банк не читается или файлы не записать; 2 — неверная командная строка."};
+    "Чем кончилась работа (для сценариев): 0 — экраны записаны; 3 — записаны, но\n"
+    "часть текстов не помещается; 1 — банк не читается или файлы не записать;\n"
+    "2 — неверная командная строка."};
 
 struct Screen {
     QImage image;
@@ -105,6 +107,7 @@ bool writeSheets(const QString& dir, const std::vector<Screen>& screens) {
 } // namespace
 
 int main(int argc, char** argv) {
+    SilenceQt();
     ChooseOffscreen();
     vcl::TApplication application(argc, argv);
     PrepareApplication();

@@ -23,8 +23,21 @@ void Tell(TExitOutcome outcome) {
     if (Form2->OnOutcome) Form2->OnOutcome(outcome);
 }
 
-void ShowWait(int seconds) {
-    Form2->Label1->SetCaption(Ansi("Подождите ") + std::to_string(seconds) + Ansi(" с"));
+// The prompt line: the seconds left while a wait runs; else, while the
+// dialog has the keyboard, Caps Lock when it is on and the layout's language
+// when it is not one of Latin letters, so that the teacher knows what the
+// keys will type; else the prompt.
+void ShowPrompt() {
+    TForm2* dialog = Form2;
+    if (dialog->WaitSeconds > 0)
+        return dialog->Label1->SetCaption(Ansi("Подождите ") + std::to_string(dialog->WaitSeconds) +
+                                          Ansi(" с"));
+    const KeyboardState keyboard =
+        dialog->isActiveWindow() ? dialog->Keyboard.State() : KeyboardState();
+    if (keyboard.capsLock) return dialog->Label1->SetCaption(Ansi("Включён Caps Lock"));
+    if (!keyboard.language.empty())
+        return dialog->Label1->SetCaption(Ansi("Раскладка: ") + keyboard.language);
+    dialog->Label1->SetCaption(Ansi(kPrompt));
 }
 
 } // namespace
@@ -73,6 +86,7 @@ TForm2::TForm2() {
     WaitTimer->setObjectName("WaitTimer");
     WaitTimer->SetInterval(1000);
     WaitTimer->OnTimer = [this](TObject* s) { WaitTimerTimer(s); };
+    Keyboard.OnChange = [] { ShowPrompt(); };
 
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
     SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
@@ -84,14 +98,13 @@ void TForm2::StartWait() {
     if (WrongAttempts < kFreeAttempts) return;
     const int doublings = std::min(WrongAttempts - kFreeAttempts, 5); // 2^5 > the longest wait
     WaitSeconds = std::min(1 << doublings, kLongestWait);
-    ShowWait(WaitSeconds);
+    ShowPrompt();
     WaitTimer->SetEnabled(true);
 }
 
 void TForm2::WaitTimerTimer(TObject*) {
-    if (--WaitSeconds > 0) return ShowWait(WaitSeconds);
-    WaitTimer->SetEnabled(false);
-    Label1->SetCaption(Ansi(kPrompt));
+    if (--WaitSeconds <= 0) WaitTimer->SetEnabled(false);
+    ShowPrompt();
 }
 
 void CheckPassword() {

@@ -4,6 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "platform/keyboard.h"
 #include "platform/secret.h"
 
 #include <functional>
@@ -38,6 +39,9 @@ public:
     int WrongAttempts = 0;  // wrong passwords in a row
     int WaitSeconds = 0;    // whole seconds left to wait; 0: checks run
     void WaitTimerTimer(vcl::TObject* Sender);
+    // What the keyboard will type, told on the prompt line while the dialog
+    // has the keyboard (the wait's seconds come first).
+    vcl::KeyboardWatch Keyboard;
     // Starts the wait that follows a wrong password, if one is due.
     void StartWait();
 
