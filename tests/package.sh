@@ -67,7 +67,6 @@ viktoriks-preview: -rwxr-xr-x usr/bin/viktoriks-preview
 -rw-r--r-- usr/share/icons/hicolor/32x32/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/48x48/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/64x64/apps/viktoriks.png
--rw-r--r-- usr/share/lintian/overrides/viktoriks
 -rw-r--r-- usr/share/man/man1/viktoriks-check.1.gz
 -rw-r--r-- usr/share/man/man1/viktoriks-lesson.1.gz
 viktoriks-make: -rw-r--r-- usr/share/man/man1/viktoriks-make.1.gz
