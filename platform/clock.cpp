@@ -38,6 +38,10 @@ Clock* current = nullptr;
 
 } // namespace
 
+std::int64_t Clock::MillisecondsSinceEpoch() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 Clock& CurrentClock() {
     return current ? *current : systemClock;
 }

@@ -119,6 +119,10 @@ void CheckPassword() {
         return;
     }
     Form2->WrongAttempts = 0;
+    LeaveProgram();
+}
+
+void LeaveProgram() {
     Tell(TExitOutcome::Accepted);
     Form2->Close();
 }
