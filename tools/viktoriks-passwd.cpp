@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     try {
         if (parser.isSet(hashOption)) {
             vcl::CheckCanWriteSetting(file);
-            return WriteHash(file, ReadLine().value_or(std::string()));
+            return WriteHash(file, vcl::ReadInputLine().value_or(std::string()));
         }
         if (!parser.isSet(printHashOption)) vcl::CheckCanWriteSetting(file);
         std::string password;
