@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the program and its tools (no tests, no
 # benchmarks: ./test.sh builds those) in build-run/, and starts Viktoriks on
 # the demo quiz. A second run builds nothing and starts at once.
-# The exit password of a fresh installation is 9264 (see README).
+# The exit password of a fresh installation is the built-in default (see README).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$ROOT/scripts/common.sh"

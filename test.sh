@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds, and runs the whole test suite: once in a
 # normal build and once in a Debug build with AddressSanitizer and
 # UndefinedBehaviorSanitizer. Exits non-zero on any failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Viktoriks: a classroom quiz. Reads "Tests.dat" and the pictures from the
 // current folder; leaving needs the teacher's exit password.
 #include "kit/cli.h"
@@ -18,7 +19,7 @@
 namespace {
 
 const kit::ToolInfo Info = {
-    "viktoriks", "[--help | --version]",
+    "viktoriks", "[--help | --version | --error-box ТЕКСТ]",
     "Викторина для урока: вопросы из Tests.dat и картинки из текущей папки.\n"
     "Выход из программы — только с паролем учителя (viktoriks-passwd).",
     ""};
@@ -27,11 +28,19 @@ const kit::ToolInfo Info = {
 
 int main(int argc, char** argv) {
     // The quiz itself reads no command line: --help and --version answer and
-    // stop, anything else is refused before a window opens.
+    // stop, anything else is refused before a window opens. --error-box TEXT
+    // shows TEXT (UTF-8) in the program's own error box and stops with
+    // status 1: viktoriks-lesson says so why it cannot start the quiz.
+    QString errorBoxText;
     {
         QCommandLineParser parser;
-        if (auto done = kit::ParseCommandLine(parser, Info, {}, kit::Arguments(argc, argv), 0))
+        const QCommandLineOption errorBox(
+            "error-box", kit::u8("показать ТЕКСТ в окне ошибки программы и завершиться"),
+            kit::u8("ТЕКСТ"));
+        if (auto done =
+                kit::ParseCommandLine(parser, Info, {errorBox}, kit::Arguments(argc, argv), 0))
             return *done;
+        if (parser.isSet(errorBox)) errorBoxText = parser.value(errorBox);
     }
     // The quiz's display is its own: no platform, plugin, scale or font the
     // pupil's environment or command line names.
@@ -39,6 +48,10 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     vcl::TApplication application(qtArgc, argv);
     PrepareApplication(); // error boxes from here on carry the title
+    if (!errorBoxText.isNull()) {
+        vcl::Application->ShowErrorText(vcl::ToAnsi(errorBoxText));
+        return 1;
+    }
     // A termination signal is one more close request of the main window: it
     // brings the exit dialog like any other. Until the window exists, the
     // signals wait in their pipe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws every picture of Viktoriks: the pictures built into the program
 // (letter tiles, answer marks, the exit dialog's paper, the icon) and the
 // picture files of the demo quiz.
@@ -267,84 +268,23 @@ QImage drawPaper() {
 
 // ---------------------------------------------------------------- icon
 
-// A cartoon face, drawn in a 32 × 32 square and scaled to `size` pixels. The
-// SVG below draws the same shapes with the same numbers: change both.
+void paintOwl(QPainter& p);
+
+// The owl of the demo's corner picture, without its sky and branch, on a
+// transparent square of `size` pixels.
 QImage drawIcon(int size = 32) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-
-    // Head
-    QRadialGradient skin(QPointF(12, 10), 20);
-    skin.setColorAt(0, QColor(255, 246, 150));
-    skin.setColorAt(0.55, QColor(255, 214, 40));
-    skin.setColorAt(1, QColor(240, 160, 0));
-    p.setBrush(skin);
-    p.setPen(QPen(QColor(150, 90, 0), 1.2));
-    p.drawEllipse(QPointF(16, 16), 14.6, 14.6);
-
-    // Cheeks
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 110, 90, 110));
-    p.drawEllipse(QPointF(7.6, 18.6), 2.6, 2.0);
-    p.drawEllipse(QPointF(24.4, 18.6), 2.6, 2.0);
-
-    // Eyes with a glint
-    p.setBrush(QColor(40, 25, 10));
-    p.drawEllipse(QPointF(11.5, 12.2), 2.0, 3.0);
-    p.drawEllipse(QPointF(20.5, 12.2), 2.0, 3.0);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QPointF(12.1, 11.1), 0.8, 0.9);
-    p.drawEllipse(QPointF(21.1, 11.1), 0.8, 0.9);
-
-    // Open smile with a tongue
-    QPainterPath mouth;
-    mouth.moveTo(8.5, 18.5);
-    mouth.cubicTo(10.5, 27.5, 21.5, 27.5, 23.5, 18.5);
-    mouth.quadTo(16, 21, 8.5, 18.5);
-    p.setBrush(QColor(120, 20, 20));
-    p.setPen(QPen(QColor(70, 30, 0), 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(mouth);
-    p.setClipPath(mouth);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(240, 90, 100));
-    p.drawEllipse(QPointF(16, 25.5), 4.5, 3.0);
+    // The owl spans x 11…69 and y 20…101 of the corner picture.
+    const double scale = size / 82.0;
+    p.translate(size / 2.0, size / 2.0);
+    p.scale(scale, scale);
+    p.translate(-40, -60.5);
+    paintOwl(p);
     return image;
 }
-
-// The icon as a scalable picture for the desktop's menus.
-constexpr char IconSvg[] = R"svg(<?xml version="1.0" encoding="UTF-8"?>
-<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
-  <defs>
-    <radialGradient id="skin" gradientUnits="userSpaceOnUse" cx="12" cy="10" r="20">
-      <stop offset="0" stop-color="#fff696"/>
-      <stop offset="0.55" stop-color="#ffd628"/>
-      <stop offset="1" stop-color="#f0a000"/>
-    </radialGradient>
-    <clipPath id="mouth">
-      <path d="M8.5 18.5C10.5 27.5 21.5 27.5 23.5 18.5Q16 21 8.5 18.5Z"/>
-    </clipPath>
-  </defs>
-  <circle cx="16" cy="16" r="14.6" fill="url(#skin)" stroke="#965a00" stroke-width="1.2"/>
-  <g fill="#ff6e5a" fill-opacity="0.431">
-    <ellipse cx="7.6" cy="18.6" rx="2.6" ry="2"/>
-    <ellipse cx="24.4" cy="18.6" rx="2.6" ry="2"/>
-  </g>
-  <g fill="#28190a">
-    <ellipse cx="11.5" cy="12.2" rx="2" ry="3"/>
-    <ellipse cx="20.5" cy="12.2" rx="2" ry="3"/>
-  </g>
-  <g fill="#ffffff">
-    <ellipse cx="12.1" cy="11.1" rx="0.8" ry="0.9"/>
-    <ellipse cx="21.1" cy="11.1" rx="0.8" ry="0.9"/>
-  </g>
-  <path d="M8.5 18.5C10.5 27.5 21.5 27.5 23.5 18.5Q16 21 8.5 18.5Z" fill="#781414"
-        stroke="#461e00" stroke-width="1.1" stroke-linecap="round" stroke-linejoin="round"/>
-  <ellipse cx="16" cy="25.5" rx="4.5" ry="3" fill="#f05a64" clip-path="url(#mouth)"/>
-</svg>
-)svg";
 
 // ---------------------------------------------------------------- demo background
 
@@ -426,6 +366,19 @@ QImage drawOwl() {
     leaf(QPointF(68, 101), 20);
     leaf(QPointF(10, 104), 150);
 
+    paintOwl(p);
+
+    // A thin frame
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QColor(90, 120, 150));
+    p.drawRect(0, 0, W - 1, H - 1);
+    return image;
+}
+
+// The owl itself: body, face, wings, feet and the school cap.
+void paintOwl(QPainter& p) {
+    p.setPen(Qt::NoPen);
     // Body
     const QColor brown(139, 94, 52);
     QLinearGradient fur(0, 30, 0, 100);
@@ -514,13 +467,6 @@ QImage drawOwl() {
     p.setBrush(QColor(235, 190, 40));
     p.drawEllipse(QPointF(40, 27), 1.5, 1.2);
     p.drawRoundedRect(QRectF(56.4, 37, 3.2, 5), 1, 1);
-
-    // A thin frame
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QColor(90, 120, 150));
-    p.drawRect(0, 0, W - 1, H - 1);
-    return image;
 }
 
 // ---------------------------------------------------------------- all of it
@@ -540,17 +486,11 @@ bool makeAssets(const QString& dir) {
            writePng(drawIcon(), dir + QStringLiteral("/Icon.png"));
 }
 
-// The icon in the sizes a desktop's menus ask for, named viktoriks-SIZE.png,
-// and as viktoriks.svg.
+// The icon in the sizes a desktop's menus ask for, named viktoriks-SIZE.png.
 bool makeIcons(const QString& dir) {
-    for (const int size : {32, 48, 64, 128, 256})
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
         if (!writePng(drawIcon(size), dir + QStringLiteral("/viktoriks-%1.png").arg(size)))
             return false;
-    const QString path = dir + QStringLiteral("/viktoriks.svg");
-    QFile svg(path);
-    if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed(path, "cannot open");
-    const qint64 length = static_cast<qint64>(sizeof IconSvg - 1);
-    if (svg.write(IconSvg, length) != length || !svg.flush()) return failed(path, "write error");
     return true;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The processes the performance runner measures: the quiz program started the
 // way app/main.cpp starts it, and the floors it is compared with: a plain Qt
 // program that shows and does what the quiz window shows and does ("floor"),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ReadTests on generated banks that double in size: 99 questions with ever
 // longer lines, and one question whose text is a single line growing up to the
 // reader's 1 MiB bound. Reading should stay linear: each doubling of the file

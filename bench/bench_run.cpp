@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the quiz program against floors taken in the same run and prints
 // one table of ratios. Every row runs its rounds interleaved (program, floor,
 // floor, program, ...: the order is reversed every other round) and reports

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One check of the exit password runs on the window's thread, so it must stay
 // short: about half a second at most with the largest parameters the program
 // accepts. Prints the time of one check (best of a few) for the shipped

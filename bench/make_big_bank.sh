@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes a large question bank for timing the checker: 99 questions of four
 # answers, every text line about 160 KB of Russian words in Windows-1251,
 # CR LF line ends; about 80 MB in all.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The performance runner and the processes it measures (bench/run.sh runs the
 # full set; the smoke run below only makes sure every measurement can be taken).
 if(VIKTORIKS_CORE_ONLY)

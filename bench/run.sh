@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the release tree if needed and prints the performance table: the quiz
 # program against floors measured in the same run, offscreen and on an Xvfb
 # screen with metacity.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Saves the quiz window's screens for a set of banks (the demo, long lines,
 # ampersands, tabs, overlong words) into OUT, for comparing two builds pixel by
 # pixel:

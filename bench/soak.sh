@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak: the program under Xvfb takes CYCLES press/release cycles on the answer
 # pictures through XTest and VISITS visits of the exit dialog, while its
 # resident memory, open file descriptors and threads are sampled from /proc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Presses and releases the mouse over a window's tile through XTest and polls
  * the tile's pixels on the screen until the new look appears: the time from
  * the press to the pressed look and from the release to the released look.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` and the Debian package put on the machine, with the
 # GNUInstallDirs paths: the programs (installed next to their targets), the
 # launcher of the menu entry, the menu entry and its icons, the AppStream
@@ -19,7 +20,7 @@ set(viktoriks_man_pages
   "viktoriks-passwd 8 viktoriks-passwd"
   "viktoriks-results 1 viktoriks-results")
 if(NOT VIKTORIKS_CORE_ONLY)
-  list(APPEND viktoriks_man_pages "viktoriks 1 viktoriks" "viktoriks-lesson 1")
+  list(APPEND viktoriks_man_pages "viktoriks 1 viktoriks" "viktoriks-lesson 1" "viktoriks-kiosk 8")
 endif()
 foreach(entry IN LISTS viktoriks_man_pages)
   separate_arguments(entry UNIX_COMMAND "${entry}")
@@ -55,15 +56,30 @@ file(RELATIVE_PATH VIKTORIKS_DEMO_FROM_BINDIR ${CMAKE_INSTALL_FULL_BINDIR}
 configure_file(${VIKTORIKS_PACKAGING_DIR}/viktoriks-lesson.in ${CMAKE_BINARY_DIR}/viktoriks-lesson @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/viktoriks-lesson DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The quiz-only session of the log-in screen, and the administrator's switch
+# that logs a pupil's account in into it.
+set(VIKTORIKS_SESSION ${CMAKE_INSTALL_FULL_LIBEXECDIR}/viktoriks/viktoriks-session)
+file(RELATIVE_PATH VIKTORIKS_LESSON_FROM_SESSION ${CMAKE_INSTALL_FULL_LIBEXECDIR}/viktoriks
+     ${CMAKE_INSTALL_FULL_BINDIR}/viktoriks-lesson)
+configure_file(${VIKTORIKS_PACKAGING_DIR}/viktoriks-session.in ${CMAKE_BINARY_DIR}/viktoriks-session @ONLY)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/viktoriks-session DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/viktoriks)
+configure_file(${VIKTORIKS_PACKAGING_DIR}/viktoriks-session.desktop.in
+               ${CMAKE_BINARY_DIR}/xsessions/viktoriks.desktop @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/xsessions/viktoriks.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/xsessions)
+configure_file(${VIKTORIKS_PACKAGING_DIR}/viktoriks-kiosk.in ${CMAKE_BINARY_DIR}/viktoriks-kiosk @ONLY)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/viktoriks-kiosk DESTINATION ${CMAKE_INSTALL_SBINDIR})
+
 install(FILES ${VIKTORIKS_PACKAGING_DIR}/viktoriks.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${VIKTORIKS_PACKAGING_DIR}/ru.viktoriks.Viktoriks.metainfo.xml
+configure_file(${VIKTORIKS_PACKAGING_DIR}/ru.viktoriks.viktoriks.metainfo.xml
+               ${CMAKE_BINARY_DIR}/metainfo/ru.viktoriks.viktoriks.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/metainfo/ru.viktoriks.viktoriks.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The icon in the menus' sizes, drawn at build time by the asset generator.
-set(icon_sizes 32 48 64 128 256)
+set(icon_sizes 16 22 24 32 48 64 128 256)
 set(icon_dir ${CMAKE_BINARY_DIR}/icons)
-set(icon_files ${icon_dir}/viktoriks.svg)
+set(icon_files "")
 foreach(size IN LISTS icon_sizes)
   list(APPEND icon_files ${icon_dir}/viktoriks-${size}.png)
 endforeach()
@@ -78,7 +94,6 @@ foreach(size IN LISTS icon_sizes)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME viktoriks.png)
 endforeach()
-install(FILES ${icon_dir}/viktoriks.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The teacher's guide, beside the package's other documents.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

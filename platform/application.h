@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: title, icon, building the windows, the event loop,
 // the end of the program and the standard error report.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's one source of time: the time of day that seeds the random
 // generator and the ticking of message timers. The program runs on the system
 // clock; another Clock can be installed in its place (SetClock).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Controls of the window layer: labels, picture boxes, flat speed buttons, the
 // password edit, the bevel frame and message timers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Errors raised by the run-time library and the window layer.
 //
 // Every failure of the program is raised as an Exception and never caught by

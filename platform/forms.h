@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Forms: the program's top-level windows.
 //
 // A form has a fixed client size with a single fixed border and a title bar

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JPEG pictures, decoded with libjpeg to 24-bit RGB at full size.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fixed array indexed Lo..Hi, as the run-time library declares them
 // ("array [1..99] of Test"). An index outside the bounds is a program fault and
 // raises std::out_of_range instead of touching memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps a form on the screen: whatever the window system or another program
 // does to the window, it comes straight back. Iconified (by a key, a request
 // of another program, "show desktop"), shaded, maximised or made full

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit password as a protected setting.
 //
 // The setting never holds the password itself, only a salted slow hash of it:

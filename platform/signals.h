@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The termination signals as close requests.
 //
 // SIGTERM, SIGHUP, SIGINT and SIGQUIT would end the program at once, past

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Integer conversion and rounding of the run-time library.
 #pragma once
 

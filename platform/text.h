@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's texts are Windows-1251 byte strings, exactly as they are read
 // from files and as they are written in the program. They become Unicode only
 // where they are drawn or printed.

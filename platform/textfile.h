@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time library's text-file input: bind a file variable to a name, open
 // it for reading, read lines and integers, skip to the next line, close.
 // Every failure raises EInOutError with the run-time error code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame and title bar that the program draws around its forms itself, so
 // that a form looks the same under every window manager: a thin raised
 // border and a caption bar in the classic colours, the caption left-aligned

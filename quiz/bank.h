@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The question bank: "Tests.dat" read into Tests.
 //
 // File format (Windows-1251 text, CR LF or CR line ends): the first line holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course of a quiz: questions one after another, each with its answers in
 // a randomly rotated order, the count of right answers, and at the end the
 // percentage and the grade.

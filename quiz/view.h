@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the course of a quiz changes on the main window, as the quiz sees it.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash disable=SC2034 # the package lists are read through a name reference
 # Shared by run.sh and test.sh: installs the Debian packages the project needs
 # (only those missing) and builds a tree with CMake.
@@ -17,7 +18,7 @@ VIKTORIKS_PACKAGES=(
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   xvfb openbox metacity xdotool wmctrl x11-utils imagemagick libsm-dev
   clang-14 libclang-rt-14-dev
-  dpkg-dev debhelper po-debconf lintian desktop-file-utils appstream man-db debootstrap
+  dpkg-dev debhelper po-debconf lintian desktop-file-utils appstream man-db debootstrap python3
   clang-tidy clang-format shellcheck
   # our own window frame: xcb for the window properties; the window managers the frame is tried under
   libxcb1-dev marco xfwm4 icewm fluxbox dbus mate-settings-daemon-common mate-desktop-common

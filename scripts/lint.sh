@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Style and static checks over the tracked sources: clang-format (the
 # project's .clang-format), shellcheck (.shellcheckrc) and clang-tidy
 # (.clang-tidy, on the compile commands of a configured build tree).
@@ -17,6 +18,14 @@ clang-format --dry-run -Werror "${sources[@]}" || status=1
 
 echo "== shellcheck"
 shellcheck "${scripts[@]}" || status=1
+
+echo "== licence headers"
+# Every source file names its licence in its first lines (after a #! line).
+while IFS= read -r f; do
+    head -n 3 "$f" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' ||
+        { echo "$f: no 'SPDX-License-Identifier: GPL-3.0-or-later' line at the top"; status=1; }
+done < <(git ls-files '*.cpp' '*.h' '*.c' '*.sh' '*.cmake' '*CMakeLists.txt' '*.in' '*.py' '*.xml' '*.desktop' \
+    'packaging/man/*' debian/rules debian/config debian/postinst debian/postrm ':!debian/po/*')
 
 echo "== clang-tidy"
 # Only the files the build compiles (those in the compile commands).

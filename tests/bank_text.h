@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bank texts for the tests: lines in Windows-1251 with CR LF line ends.
 #pragma once
 

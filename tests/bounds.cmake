@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Bounds on hostile input: over-long lines of a bank, oversized pictures.
 add_executable(test_bounds test_bounds.cpp)
 target_link_libraries(test_bounds PRIVATE vk_bank GTest::gtest_main)

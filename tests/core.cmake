@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run-time pieces, the question bank loader and the bank checker: no display.
 # Every test makes its own temporary folder, so none depends on where ctest runs.
 

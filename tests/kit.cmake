@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The teacher's kit: making banks, checking quiz folders, previewing screens.
 
 add_executable(test_make test_make.cpp)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: one version in CMakeLists.txt and debian/changelog; the
 # package built from a clean copy of the sources, checked, unpacked and run;
 # and installed and purged in a throw-away Debian root. The package tests run
@@ -49,6 +50,28 @@ add_test(NAME package_install
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh install ${package_dir}
           $<TARGET_FILE:viktoriks-test-password> ${CMAKE_BINARY_DIR}/package-base)
 set_tests_properties(package_install PROPERTIES
+  TIMEOUT 900
+  LABELS package
+  SKIP_RETURN_CODE 77
+  FIXTURES_REQUIRED "viktoriks_package;viktoriks_base")
+
+# The quiz-only session from the unpacked package, on Xvfb without a window
+# manager.
+add_test(NAME package_session
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh session ${package_dir})
+set_tests_properties(package_session PROPERTIES
+  TIMEOUT 120
+  LABELS "package;x11"
+  FIXTURES_REQUIRED viktoriks_package
+  ENVIRONMENT "VIKTORIKS_CAPTION_TOOL=$<TARGET_FILE:viktoriks-test-caption>")
+
+# The README's classroom commands against three throw-away roots standing in
+# for three machines.
+add_test(NAME package_classroom
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package.sh classroom ${package_dir}
+          $<TARGET_FILE:viktoriks-test-password> ${CMAKE_BINARY_DIR}/package-base
+          ${PROJECT_SOURCE_DIR}/README.md)
+set_tests_properties(package_classroom PROPERTIES
   TIMEOUT 900
   LABELS package
   SKIP_RETURN_CODE 77

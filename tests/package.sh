@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package as an administrator gets it.
 #
 #   package.sh version PROJECT_VERSION CHANGELOG
@@ -52,23 +53,28 @@ EXPECTED_FILES=$(cat <<'EOF'
 viktoriks-make: -rwxr-xr-x usr/bin/viktoriks-make
 viktoriks-preview: -rwxr-xr-x usr/bin/viktoriks-preview
 -rwxr-xr-x usr/bin/viktoriks-results
+-rwxr-xr-x usr/libexec/viktoriks/viktoriks-session
+-rwxr-xr-x usr/sbin/viktoriks-kiosk
 -rwxr-xr-x usr/sbin/viktoriks-passwd
 -rw-r--r-- usr/share/applications/viktoriks.desktop
 -rw-r--r-- usr/share/doc/viktoriks/changelog.gz
 -rw-r--r-- usr/share/doc/viktoriks/copyright
 -rw-r--r-- usr/share/doc/viktoriks/guide.md.gz
 -rw-r--r-- usr/share/icons/hicolor/128x128/apps/viktoriks.png
+-rw-r--r-- usr/share/icons/hicolor/16x16/apps/viktoriks.png
+-rw-r--r-- usr/share/icons/hicolor/22x22/apps/viktoriks.png
+-rw-r--r-- usr/share/icons/hicolor/24x24/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/256x256/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/32x32/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/48x48/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/64x64/apps/viktoriks.png
--rw-r--r-- usr/share/icons/hicolor/scalable/apps/viktoriks.svg
 -rw-r--r-- usr/share/man/man1/viktoriks-check.1.gz
 -rw-r--r-- usr/share/man/man1/viktoriks-lesson.1.gz
 viktoriks-make: -rw-r--r-- usr/share/man/man1/viktoriks-make.1.gz
 viktoriks-preview: -rw-r--r-- usr/share/man/man1/viktoriks-preview.1.gz
 -rw-r--r-- usr/share/man/man1/viktoriks-results.1.gz
 -rw-r--r-- usr/share/man/man1/viktoriks.1.gz
+-rw-r--r-- usr/share/man/man8/viktoriks-kiosk.8.gz
 -rw-r--r-- usr/share/man/man8/viktoriks-passwd.8.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks-check.1.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks-lesson.1.gz
@@ -76,8 +82,9 @@ viktoriks-make: -rw-r--r-- usr/share/man/ru/man1/viktoriks-make.1.gz
 viktoriks-preview: -rw-r--r-- usr/share/man/ru/man1/viktoriks-preview.1.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks-results.1.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks.1.gz
+-rw-r--r-- usr/share/man/ru/man8/viktoriks-kiosk.8.gz
 -rw-r--r-- usr/share/man/ru/man8/viktoriks-passwd.8.gz
--rw-r--r-- usr/share/metainfo/ru.viktoriks.Viktoriks.metainfo.xml
+-rw-r--r-- usr/share/metainfo/ru.viktoriks.viktoriks.metainfo.xml
 -rw-r--r-- usr/share/viktoriks/demo/12.jpg
 -rw-r--r-- usr/share/viktoriks/demo/Aa.jpg
 -rw-r--r-- usr/share/viktoriks/demo/Ap.jpg
@@ -89,6 +96,7 @@ viktoriks-preview: -rw-r--r-- usr/share/man/ru/man1/viktoriks-preview.1.gz
 -rw-r--r-- usr/share/viktoriks/demo/Tests.dat
 -rw-r--r-- usr/share/viktoriks/demo/ba.jpg
 -rw-r--r-- usr/share/viktoriks/demo/bp.jpg
+-rw-r--r-- usr/share/xsessions/viktoriks.desktop
 EOF
 )
 # clang-format on
@@ -133,20 +141,22 @@ build_package() {
     timed_step "copying the sources"
     copy_sources "$source" "$OUT/src"
 
-    timed_step "dpkg-buildpackage -us -uc -b"
-    (cd "$OUT/src" && DEB_BUILD_OPTIONS="parallel=4 nocheck" dpkg-buildpackage -us -uc -b) >"$OUT/build.log" 2>&1 ||
+    timed_step "dpkg-buildpackage -us -uc (source and binary)"
+    (cd "$OUT/src" && DEB_BUILD_OPTIONS="parallel=4 nocheck" dpkg-buildpackage -us -uc) >"$OUT/build.log" 2>&1 ||
         fail "dpkg-buildpackage failed: $(tail -n 30 "$OUT/build.log")"
     local debs=("$OUT"/viktoriks_"$version"_*.deb)
     DEB=${debs[0]}
     [ -f "$DEB" ] || fail "no viktoriks_${version}_*.deb in $OUT: $(ls "$OUT")"
-    step "built $(basename "$DEB")"
+    [ -f "$OUT/viktoriks_$version.dsc" ] || fail "no source package viktoriks_$version.dsc in $OUT: $(ls "$OUT")"
+    step "built $(basename "$DEB") and viktoriks_$version.dsc"
 
-    timed_step "lintian"
+    timed_step "lintian -I --pedantic, source and binary package"
     local changes=("$OUT"/viktoriks_"$version"_*.changes)
-    lintian --fail-on error,warning "${changes[0]}" >"$OUT/lintian.log" 2>&1 ||
-        fail "lintian reports errors or warnings: $(cat "$OUT/lintian.log")"
-    if grep -q '^[EW]: ' "$OUT/lintian.log"; then
-        fail "lintian reports errors or warnings: $(cat "$OUT/lintian.log")"
+    grep -q "viktoriks_$version.dsc" "${changes[0]}" || fail "${changes[0]} names no source package"
+    lintian -I --pedantic --fail-on error,warning,info,pedantic "${changes[0]}" >"$OUT/lintian.log" 2>&1 ||
+        fail "lintian reports: $(cat "$OUT/lintian.log")"
+    if grep -q '^[EWIPX]: ' "$OUT/lintian.log"; then
+        fail "lintian reports: $(cat "$OUT/lintian.log")"
     fi
 
     timed_step "the package's files"
@@ -181,21 +191,39 @@ build_package() {
         [ "$(identify -format '%wx%h' "$ROOT/usr/share/icons/hicolor/${size}x$size/apps/viktoriks.png")" = "${size}x$size" ] ||
             problem "the icon in hicolor/${size}x$size is not $size × $size"
     done
-    appstreamcli validate --no-net "$ROOT"/usr/share/metainfo/*.metainfo.xml >"$OUT/appstream.log" 2>&1 ||
+    appstreamcli validate --no-net --pedantic "$ROOT"/usr/share/metainfo/*.metainfo.xml >"$OUT/appstream.log" 2>&1 ||
         problem "appstreamcli validate: $(cat "$OUT/appstream.log")"
+    grep -q -E '^[EWIP]: ' "$OUT/appstream.log" && problem "appstreamcli validate --pedantic: $(cat "$OUT/appstream.log")"
+    local provided shipped
+    provided=$(sed -n 's|.*<binary>\(.*\)</binary>.*|\1|p' "$ROOT"/usr/share/metainfo/*.metainfo.xml | LC_ALL=C sort)
+    shipped=$(find "$ROOT/usr/bin" "$ROOT/usr/sbin" -type f -printf '%f\n' | LC_ALL=C sort)
+    [ "$provided" = "$shipped" ] ||
+        problem "AppStream <provides> lists '$(tr '\n' ' ' <<<"$provided")', the package ships '$(tr '\n' ' ' <<<"$shipped")'"
+    local program
+    for program in $shipped; do
+        grep -q "^  $program " "$OUT/src/debian/control" || problem "the package description does not list $program"
+        grep -q "\`$program\`" "$OUT/src/README.md" || problem "the README does not name $program"
+    done
 
-    step "--version"
-    local program path out
-    [ "$("$ROOT/usr/bin/viktoriks" --version)" = "viktoriks $version" ] ||
-        problem "viktoriks --version says '$("$ROOT/usr/bin/viktoriks" --version 2>&1)', expected 'viktoriks $version'"
-    for program in $programs; do
+    step "the quiz-only session in the log-in screen"
+    local xsession="$ROOT/usr/share/xsessions/viktoriks.desktop"
+    desktop-file-validate "$xsession" >"$OUT/xsession.log" 2>&1 || problem "desktop-file-validate: $(cat "$OUT/xsession.log")"
+    grep -q -x 'Name\[ru\]=Викторикс' "$xsession" || problem "the session is not called Викторикс in Russian"
+    exec=$(sed -n 's/^Exec=//p' "$xsession")
+    [ -x "$ROOT$exec" ] || problem "the session starts '$exec', which the package does not install"
+
+    step "--version, with the licence"
+    local path out
+    for program in viktoriks viktoriks-kiosk $programs; do
         path="$ROOT/usr/bin/$program"
         [ -x "$path" ] || path="$ROOT/usr/sbin/$program"
         # The version goes to standard output; Qt may say things on the other.
         if ! out=$("$path" --version 2>"$OUT/version.err"); then
             problem "$program --version failed: $out $(cat "$OUT/version.err")"
-        elif [[ $(head -n 1 <<<"$out") != *"$version"* ]]; then
-            problem "$program --version does not name version $version: $out"
+        elif [ "$(head -n 1 <<<"$out")" != "$program $version" ]; then
+            problem "$program --version does not begin with '$program $version': $out"
+        elif [[ $out != *GPL-3.0-or-later* ]]; then
+            problem "$program --version does not name the licence GPL-3.0-or-later: $out"
         fi
     done
 
@@ -263,14 +291,161 @@ run_menu_entry() {
     expect_exit 10
 }
 
+# ---------------------------------------------------------------- session
+
+# session_window NAME: a shown top-level window of that name (any program).
+session_window() {
+    local id
+    for id in $(xdotool search --all --onlyvisible --name "$1" 2>/dev/null); do
+        is_viewable "$id" && { echo "$id"; return 0; }
+    done
+    return 1
+}
+
+# shown_windows: the shown top-level windows on the screen, "ID PID NAME".
+shown_windows() {
+    local id pid
+    for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do
+        is_viewable "$id" || continue
+        pid=$(xprop -id "$id" -notype _NET_WM_PID 2>/dev/null | awk '{ print $NF }')
+        printf '%s %s %s\n' "$id" "${pid:--}" "$(window_name "$id")"
+    done
+}
+
+# x_stacked_above UPPER LOWER: UPPER is higher among the root window's
+# children (xwininfo lists them from the top down; there is no window
+# manager to ask).
+x_stacked_above() {
+    local order upper lower id
+    order=$(for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }'); do printf '%d\n' "$id"; done)
+    upper=$(grep -n -x "$1" <<<"$order" | cut -d: -f1)
+    lower=$(grep -n -x "$2" <<<"$order" | cut -d: -f1)
+    [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -lt "$lower" ]
+}
+
+# only_the_quiz: nothing on the screen but the quiz's windows, and nothing
+# running in the session but the quiz itself.
+only_the_quiz() {
+    local others children
+    others=$(shown_windows | awk -v pid="$PROGRAM_PID" '$2 != pid')
+    children=$(ps -o pid=,comm= --ppid "$PROGRAM_PID" 2>/dev/null || true)
+    [ -z "$others" ] && [ -z "$children" ] && return 0
+    printf '%s\n' "$others" "$children" >"$TMP/others.txt"
+    return 1
+}
+
+# The quiz-only session on an X server with no window manager, run from the
+# unpacked package as the display manager runs it: the quiz of the lesson
+# folder comes up with the keyboard; keys and clicks that start or show
+# something under a desktop find nothing here; the exit dialog comes above
+# the quiz with the keyboard and gives it back; the right password ends the
+# session with status 0. A missing lesson folder: the program's error box,
+# then the session ends.
+run_session() {
+    OUT=$1
+    ROOT="$OUT/root"
+    local demo="$ROOT/usr/share/viktoriks/demo" session="$ROOT/usr/libexec/viktoriks/viktoriks-session"
+    [ -x "$session" ] || fail "no session script $session in the unpacked package: run the package_build test first"
+    x11_setup "$session"
+    quiz_folder "$demo"
+    cp "$demo/Tests.dat" "$QUIZ/"
+    # The display manager starts the session without arguments; the lesson
+    # folder is given here as the administrator's setting would.
+    PROGRAM="$TMP/session"
+    printf '#!/bin/sh\nexec %q %q\n' "$session" "$QUIZ" >"$PROGRAM"
+    chmod +x "$PROGRAM"
+    timed_step "the session, no window manager"
+    wm_running Openbox && fail "a window manager runs on the new X server"
+    # shellcheck disable=SC2119 # no extra environment for the program
+    start_program
+    wait_for 10 focused_is "$MAIN" || problem "the quiz has no keyboard focus without a window manager"
+    wait_for 10 clock_reached "$MAIN" 1 || problem "title bar shows '$(caption "$MAIN")', expected the clock at 00:01 or later"
+    import -window root "png:$TMP/session.png" 2>/dev/null
+    keep_shot "$TMP/session.png" package-session.png
+    root_size
+    local info x y w h
+    info=$(xwininfo -id "$MAIN")
+    x=$(awk '/Absolute upper-left X/ { print $NF }' <<<"$info") y=$(awk '/Absolute upper-left Y/ { print $NF }' <<<"$info")
+    w=$(awk '/^ *Width:/ { print $NF }' <<<"$info") h=$(awk '/^ *Height:/ { print $NF }' <<<"$info")
+    if [ "$x" -ne $(((RW - w) / 2)) ] || [ "$y" -ne $(((RH - h) / 2)) ]; then problem "the quiz is at ($x, $y), not centred"; fi
+    only_the_quiz || problem "besides the quiz: $(cat "$TMP/others.txt")"
+
+    step "keys and clicks that start or show something elsewhere"
+    local keys
+    for keys in alt+F2 ctrl+alt+t super super+e super+r ctrl+Escape alt+F1 alt+Tab Menu F1 \
+        ctrl+alt+Delete ctrl+alt+BackSpace XF86Terminal XF86Explorer XF86WWW XF86Calculator; do
+        xdotool key --clearmodifiers "$keys" 2>/dev/null || true
+    done
+    xdotool mousemove 5 5 click 3 click 2 click 1 2>/dev/null || true
+    xdotool mousemove $((RW - 5)) $((RH - 5)) click 3 2>/dev/null || true
+    xdotool windowminimize "$MAIN" 2>/dev/null || true
+    # Whatever any of them did would show within this time.
+    holds_for 1 only_the_quiz || problem "something came up: $(cat "$TMP/others.txt")"
+    wait_for 5 is_viewable "$MAIN" || problem "the quiz went away"
+    # Ctrl+Esc is an Esc to the quiz: it brought the exit dialog, which Esc
+    # closes again.
+    if dialog_shown; then
+        xdotool key Escape
+        wait_for 5 dialog_hidden || problem "Esc did not close the exit dialog"
+    fi
+    wait_for 5 focused_is "$MAIN" || problem "the quiz does not have the keyboard after the keys: $(xdotool getwindowfocus)"
+
+    step "the exit dialog over the quiz, and back"
+    xdotool key Escape
+    wait_for 5 dialog_shown || fail "Esc brought no exit dialog"
+    local dialog
+    dialog=$(dialog_window)
+    wait_for 5 focused_is "$dialog" || problem "the exit dialog has no keyboard focus without a window manager"
+    wait_for 5 x_stacked_above "$dialog" "$MAIN" || problem "the exit dialog is not above the quiz: $(xwininfo -root -children)"
+    xdotool type --delay 30 -- 1111
+    xdotool key Return
+    holds_for 0.5 process_running "$PROGRAM_PID" || fail "a wrong password ended the session"
+    mouse_at "$dialog" "${DIALOG_CANCEL[@]}" click 1
+    wait_for 5 dialog_hidden || problem "Отмена did not close the dialog"
+    wait_for 5 focused_is "$MAIN" || problem "the quiz did not get the keyboard back from the dialog"
+
+    step "the right password ends the session with status 0"
+    mouse_at "$MAIN" "${EXIT_BUTTON[@]}" click 1
+    wait_for 5 dialog_shown || fail "the exit button brought no dialog"
+    dialog=$(dialog_window)
+    wait_for 5 focused_is "$dialog" || fail "the exit dialog has no keyboard focus"
+    xdotool type --delay 30 -- 9264
+    xdotool key Return
+    expect_exit 10
+
+    step "a missing lesson folder: the error box, then the end of the session"
+    printf '#!/bin/sh\nexec %q %q\n' "$session" "$TMP/no-such-lesson" >"$PROGRAM"
+    (exec "$PROGRAM") >"$TMP/program.log" 2>&1 &
+    PROGRAM_PID=$!
+    PIDS+=("$PROGRAM_PID")
+    wait_for 30 session_window '^Викторикс$' >/dev/null || fail "no error box for the missing folder: $(cat "$TMP/program.log")"
+    local box
+    box=$(session_window '^Викторикс$')
+    wait_for 5 focused_is "$box" || problem "the error box has no keyboard focus"
+    shot "$box" "$TMP/no-folder.png" || fail "no screenshot of the error box"
+    keep_shot "$TMP/no-folder.png" package-session-no-folder.png
+    grep -q "Нет папки урока $TMP/no-such-lesson" "$TMP/program.log" ||
+        problem "the session's log does not name the folder: $(cat "$TMP/program.log")"
+    holds_for 0.5 process_running "$PROGRAM_PID" || fail "the session ended before the box was closed"
+    xdotool key Return
+    local status=0
+    wait_for 10 process_gone "$PROGRAM_PID" || fail "the session still runs after the error box was closed"
+    wait "$PROGRAM_PID" || status=$?
+    forget_pid "$PROGRAM_PID"
+    [ "$status" -eq 1 ] || problem "the session ended with status $status after the error box, expected 1"
+    [ -z "$(shown_windows)" ] || problem "left on the screen: $(shown_windows)"
+    step "took $(elapsed)"
+    finish
+}
+
 # ---------------------------------------------------------------- install
 
 # in_root COMMAND...: runs a shell command in the throw-away root.
 in_root() { chroot "$CHROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 sh -c "$*"; }
 
-# The debconf database's value of the exit password question ("" when none).
+# debconf_value QUESTION: its value in the debconf database ("" when none).
 debconf_value() {
-    awk '/^Name: viktoriks\/exit-password$/ { found = 1 } found && /^Value:/ { sub(/^Value: ?/, ""); print; exit }' \
+    awk -v name="Name: $1" '$0 == name { found = 1 } found && /^Value:/ { sub(/^Value: ?/, ""); print; exit }' \
         "$CHROOT/var/cache/debconf/passwords.dat" "$CHROOT/var/cache/debconf/config.dat" 2>/dev/null
 }
 
@@ -300,8 +475,8 @@ check_launcher() {
 /srv/quiz|            |0|/srv/quiz
 /srv/quiz   |         |0|/srv/quiz
 /srv/quiz|/srv/other  |0|/srv/other
-/nowhere|             |1|/nowhere (/etc/viktoriks/lesson-folder)
--|/nowhere            |1|/nowhere
+/nowhere|             |1|Нет папки урока /nowhere. Папка указана в файле /etc/viktoriks/lesson-folder
+-|/nowhere            |1|Нет папки урока /nowhere. Папка указана в командной строке
 -|--bogus             |2|--bogus
 -|/srv/quiz /srv/other|2|viktoriks-lesson --help
 -|--version           |0|viktoriks-lesson
@@ -310,6 +485,239 @@ CASES
     mv "$CHROOT/usr/bin/viktoriks.real" "$CHROOT/usr/bin/viktoriks"
     # Left for the purge to remove.
     printf '/srv/quiz\n' >"$CHROOT/etc/viktoriks/lesson-folder"
+}
+
+# The warning that the built-in default exit password applies, in both
+# languages, with the command that sets one.
+warns_of_default() {
+    grep -q 'ВНИМАНИЕ! Действует встроенный пароль выхода по умолчанию' "$1" &&
+        grep -q 'WARNING! The built-in default exit password applies' "$1" &&
+        grep -q 'sudo viktoriks-passwd' "$1"
+}
+
+# answers NAME < SCRIPT: dpkg-reconfigure on a terminal (debconf's teletype
+# frontend) in the throw-away root, answered as package_answers.py's SCRIPT
+# says; the transcript is $OUT/NAME.log. Its status is dpkg-reconfigure's.
+answers() {
+    python3 "$(dirname "$0")/package_answers.py" "$OUT/$1.log" chroot "$CHROOT" /usr/bin/env -i \
+        PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=dumb DEBIAN_FRONTEND=teletype \
+        dpkg-reconfigure viktoriks
+}
+
+# The debconf question on a terminal: an empty answer keeps the default and
+# warns; a mismatch and a character the dialog cannot take are said and
+# asked again, with nothing stored meanwhile.
+check_questions() {
+    local helper=$1 file="$CHROOT/etc/viktoriks/exit-password" tab=$'\t'
+    timed_step "the debconf question on a terminal: an empty answer"
+    answers empty <<STEPS || problem "dpkg-reconfigure with an empty answer failed: $(cat "$OUT/empty.log")"
+Exit password for Viktoriks:${tab}
+STEPS
+    [ ! -e "$file" ] || problem "an empty answer wrote an exit password file"
+    warns_of_default "$OUT/empty.log" || problem "an empty answer gives no warning of the default password: $(cat "$OUT/empty.log")"
+    grep -q 'still has its built-in default exit password' "$OUT/empty.log" ||
+        problem "no debconf note of the default password: $(cat "$OUT/empty.log")"
+    grep -q 9264 "$OUT/empty.log" && problem "the question or the warning shows the default password"
+
+    timed_step "a mismatch, then a character the dialog cannot take, then the same twice"
+    answers asked <<STEPS || problem "dpkg-reconfigure with the answers failed: $(cat "$OUT/asked.log")"
+Exit password for Viktoriks:${tab}Учитель 7
+once more:${tab}Учитель 8
+The two exit passwords differ
+Exit password for Viktoriks:${tab}naïve
+cannot take this exit password
+Exit password for Viktoriks:${tab}Учитель 7
+once more:${tab}Учитель 7
+STEPS
+    [ -f "$file" ] || fail "the answers wrote no exit password file: $(cat "$OUT/asked.log")"
+    "$helper" "$file" "Учитель 7" || problem "the exit password file does not accept the password typed twice"
+    warns_of_default "$OUT/asked.log" && problem "the default password warning after a password was set"
+    [ -z "$(debconf_value viktoriks/exit-password)$(debconf_value viktoriks/exit-password-again)" ] ||
+        problem "the debconf database still holds the answers"
+    grep -r -q -F "Учитель" "$CHROOT/var/cache/debconf" && problem "a typed password is still somewhere in /var/cache/debconf"
+    rm -f "$file"
+}
+
+# dpkg_state: the package's state in two letters (ii, iF, …).
+dpkg_state() { in_root "dpkg-query -W -f='\${db:Status-Abbrev}' viktoriks" | tr -d ' '; }
+
+# A preseeded answer that cannot be used: the configuration fails with the
+# reason and keeps the old exit password, and dpkg --configure -a fails the
+# same way until the answer is cleared.
+check_bad_preseeds() {
+    local helper=$1 file="$CHROOT/etc/viktoriks/exit-password" name question value reason
+    timed_step "preseeded answers that cannot be used"
+    printf 'Старый 1\n' | in_root "viktoriks-passwd --stdin" >/dev/null || fail "viktoriks-passwd --stdin failed in the root"
+    cp "$file" "$OUT/exit-password.old"
+    # name | question | type and value | a piece of the reason
+    while IFS='|' read -r name question value reason; do
+        printf 'viktoriks viktoriks/%s %s\n' "$question" "$value" | in_root debconf-set-selections
+        if in_root 'DEBIAN_FRONTEND=noninteractive dpkg -i /tmp/viktoriks.deb' >"$OUT/bad-$name.log" 2>&1; then
+            problem "$name: the installation succeeded: $(cat "$OUT/bad-$name.log")"
+            continue
+        fi
+        grep -q -F "$reason" "$OUT/bad-$name.log" || problem "$name: the failure does not say '$reason': $(cat "$OUT/bad-$name.log")"
+        cmp -s "$file" "$OUT/exit-password.old" || problem "$name: the old exit password file was changed"
+        [ "$(dpkg_state)" = iF ] || problem "$name: package state $(dpkg_state), expected iF (half-configured)"
+        in_root 'dpkg --configure -a' >"$OUT/bad-$name-again.log" 2>&1 &&
+            problem "$name: dpkg --configure -a succeeded with the answer unchanged"
+        grep -q -F "$reason" "$OUT/bad-$name-again.log" || problem "$name: dpkg --configure -a does not say '$reason': $(cat "$OUT/bad-$name-again.log")"
+        printf 'viktoriks viktoriks/%s %s\n' "$question" "${value%% *}" | in_root debconf-set-selections
+        in_root 'dpkg --configure -a' >"$OUT/bad-$name-fixed.log" 2>&1 ||
+            problem "$name: dpkg --configure -a fails after the answer was cleared: $(cat "$OUT/bad-$name-fixed.log")"
+        [ "$(dpkg_state)" = ii ] || problem "$name: package state $(dpkg_state) after the fix, expected ii"
+        "$helper" "$file" "Старый 1" || problem "$name: the old exit password no longer applies"
+    done <<'CASES'
+not-in-1251|exit-password|password naïve|Windows-1251
+tab|exit-password|password a	b|управляющие символы
+cut-hash|exit-password-hash|string $argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHRzYWx0c2FsdA$AAAA|обрезан или искажён
+plain-as-hash|exit-password-hash|string Учитель 7|не является хешем
+CASES
+
+    timed_step "a preseeded hash"
+    local hash
+    hash=$(printf 'Другой 9\n' | in_root "viktoriks-passwd --print-hash") || fail "viktoriks-passwd --print-hash failed"
+    printf 'viktoriks viktoriks/exit-password-hash string %s\n' "$hash" | in_root debconf-set-selections
+    in_root 'DEBIAN_FRONTEND=noninteractive dpkg-reconfigure viktoriks' >"$OUT/hash.log" 2>&1 ||
+        fail "dpkg-reconfigure with a preseeded hash failed: $(cat "$OUT/hash.log")"
+    [ "$(cat "$file")" = "$hash" ] || problem "the exit password file is not the preseeded hash: $(cat "$file")"
+    "$helper" "$file" "Другой 9" || problem "the preseeded hash does not accept its password"
+    [ -z "$(debconf_value viktoriks/exit-password-hash)" ] || problem "the debconf database still holds the hash"
+    warns_of_default "$OUT/hash.log" && problem "the default password warning after a hash was set"
+    rm -f "$file"
+}
+
+# viktoriks-kiosk in the throw-away root: LightDM's and GDM's settings and
+# the account's session written for the pupil, and undone exactly.
+check_kiosk() {
+    timed_step "viktoriks-kiosk enable and disable"
+    local out gdm="$CHROOT/etc/gdm3/daemon.conf" conf="$CHROOT/etc/lightdm/lightdm.conf.d/50-viktoriks-kiosk.conf"
+    in_root 'viktoriks-kiosk enable pupil' >"$OUT/kiosk-none.log" 2>&1 &&
+        problem "viktoriks-kiosk enable succeeded without a display manager"
+    grep -q 'LightDM или GDM' "$OUT/kiosk-none.log" || problem "viktoriks-kiosk without a display manager: $(cat "$OUT/kiosk-none.log")"
+    mkdir -p "$CHROOT/etc/lightdm" "$CHROOT/etc/gdm3" "$CHROOT/var/lib/AccountsService"
+    printf '[daemon]\n# AutomaticLoginEnable = true\nWaylandEnable=false\n\n[security]\nDisallowTCP=true\n' >"$gdm"
+    cp "$gdm" "$OUT/gdm.before"
+    in_root 'useradd --create-home pupil'
+    in_root 'viktoriks-kiosk enable nobody-here' >"$OUT/kiosk-nouser.log" 2>&1 &&
+        problem "viktoriks-kiosk enable succeeded for an account that does not exist"
+    in_root 'viktoriks-kiosk enable pupil' >"$OUT/kiosk-enable.log" 2>&1 ||
+        problem "viktoriks-kiosk enable pupil failed: $(cat "$OUT/kiosk-enable.log")"
+    out=$(grep -v '^#' "$conf" 2>/dev/null)
+    [ "$out" = "$(printf '[Seat:*]\nautologin-user=pupil\nautologin-user-timeout=0\nautologin-session=viktoriks')" ] ||
+        problem "LightDM's setting: '$out'"
+    [ "$(sed -n '/^\[daemon\]/,/^\[/p' "$gdm" | grep -v '^#' | grep AutomaticLogin)" = "$(printf 'AutomaticLoginEnable=true\nAutomaticLogin=pupil')" ] ||
+        problem "GDM's setting: $(cat "$gdm")"
+    grep -q -x 'XSession=viktoriks' "$CHROOT/var/lib/AccountsService/users/pupil" ||
+        problem "the account's session: $(cat "$CHROOT/var/lib/AccountsService/users/pupil")"
+    [ -f "$CHROOT/usr/share/xsessions/viktoriks.desktop" ] || problem "no session viktoriks in /usr/share/xsessions"
+    out=$(in_root 'viktoriks-kiosk status')
+    [[ $out == *"LightDM: pupil"*"GDM: pupil"* ]] || problem "viktoriks-kiosk status: $out"
+    in_root 'viktoriks-kiosk disable pupil' >"$OUT/kiosk-disable.log" 2>&1 ||
+        problem "viktoriks-kiosk disable pupil failed: $(cat "$OUT/kiosk-disable.log")"
+    [ ! -e "$conf" ] || problem "viktoriks-kiosk disable left $conf"
+    cmp -s "$gdm" "$OUT/gdm.before" || problem "GDM's file differs after disable: $(diff "$OUT/gdm.before" "$gdm")"
+    [ ! -e "$CHROOT/var/lib/AccountsService/users/pupil" ] || problem "viktoriks-kiosk disable left the account's session"
+}
+
+# readme_block NAME: the commands of the README's block "<!-- classroom: NAME -->".
+readme_block() {
+    awk -v mark="<!-- classroom: $1 -->" '
+        $0 == mark { found = 1; next }
+        found && /^```sh$/ { inside = 1; next }
+        inside && /^```$/ { exit }
+        inside { print }
+    ' "$README"
+}
+
+# The README's classroom commands, as an administrator runs them, against
+# three throw-away roots standing in for the machines pc01, pc02 and pc03:
+# "ssh root@HOST COMMAND" runs COMMAND in HOST's root (a shell of the root's
+# own, standard input passed on). The roots are overlays over one unpacked
+# base system, with one shared cache of downloaded packages.
+run_classroom() {
+    as_root classroom "$@"
+    OUT=$1
+    local helper=$2 cache=$3
+    README=$4
+    local debs=("$OUT"/viktoriks_*_*.deb)
+    [ -f "${debs[0]}" ] || fail "no package in $OUT: run the package_build test first"
+    [ -s "$cache/base.tar" ] || fail "no base system in $cache: run the package_base test first"
+    require_tools chroot mount umount
+    MACHINES=$(mktemp -d "${TMPDIR:-/tmp}/viktoriks-classroom.XXXXXX")
+    trap 'for m in "$MACHINES"/pc*/root; do umount "$m/var/cache/apt/archives" "$m" 2>/dev/null || true; done; rm -rf "$MACHINES"' EXIT
+    timed_step "three machines over one base system"
+    mkdir -p "$MACHINES/base" "$cache/archives/partial"
+    tar -C "$MACHINES/base" -xf "$cache/base.tar"
+    cp /etc/resolv.conf "$MACHINES/base/etc/resolv.conf"
+    if compgen -G '/etc/apt/sources.list.d/*' >/dev/null; then
+        cp /etc/apt/sources.list.d/* "$MACHINES/base/etc/apt/sources.list.d/"
+        rm -f "$MACHINES/base/etc/apt/sources.list"
+    fi
+    # Each machine's display manager, as on a desktop installation.
+    mkdir -p "$MACHINES/base/etc/lightdm"
+    local host
+    for host in pc01 pc02 pc03; do
+        mkdir -p "$MACHINES/$host/upper" "$MACHINES/$host/work" "$MACHINES/$host/root"
+        mount -t overlay "viktoriks-$host" -o "lowerdir=$MACHINES/base,upperdir=$MACHINES/$host/upper,workdir=$MACHINES/$host/work" \
+            "$MACHINES/$host/root" || fail "no overlay for $host"
+        mount --bind "$cache/archives" "$MACHINES/$host/root/var/cache/apt/archives"
+    done
+
+    # The administrator's folder: the package, the list of machines, and
+    # ssh and viktoriks-passwd on the PATH.
+    local admin="$MACHINES/admin"
+    mkdir -p "$admin/bin"
+    cp "${debs[0]}" "$admin/"
+    printf 'pc%02d\n' 1 2 3 >"$admin/classroom.txt"
+    cat >"$admin/bin/ssh" <<SSH
+#!/bin/sh
+# ssh root@HOST COMMAND...: COMMAND in HOST's throw-away root.
+host=\${1#root@}
+shift
+exec chroot "$MACHINES/\$host/root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 sh -c "\$*"
+SSH
+    chmod +x "$admin/bin/ssh"
+    ln -s "$OUT/root/usr/sbin/viktoriks-passwd" "$admin/bin/viktoriks-passwd"
+
+    timed_step "the README's commands: the hash once, then one install command per machine"
+    local block
+    for block in install share kiosk; do
+        readme_block "$block" >"$admin/$block.sh"
+        [ -s "$admin/$block.sh" ] || fail "the README has no block '<!-- classroom: $block -->'"
+    done
+    (cd "$admin" && PATH="$admin/bin:$PATH" viktoriks-passwd --print-hash >exit-password.hash) <<<"Учитель 25" ||
+        fail "viktoriks-passwd --print-hash failed"
+    {
+        printf '$ viktoriks-passwd --print-hash > exit-password.hash\n$ cat classroom.txt\n'
+        cat "$admin/classroom.txt"
+        for block in install share kiosk; do
+            sed 's/^/$ /' "$admin/$block.sh"
+            (cd "$admin" && PATH="$admin/bin:$PATH" bash -e "$block.sh") 2>&1 </dev/null ||
+                problem "the README's block '$block' failed"
+        done
+    } >"$OUT/classroom.log"
+    cat "$OUT/classroom.log"
+
+    timed_step "each machine: the package, the teacher's password, the share, the session"
+    local root
+    for host in pc01 pc02 pc03; do
+        root="$MACHINES/$host/root"
+        # shellcheck disable=SC2016 # dpkg-query's own field syntax
+        [ "$(chroot "$root" dpkg-query -W -f='${db:Status-Abbrev}' viktoriks | tr -d ' ')" = ii ] ||
+            problem "$host: the package is not installed"
+        cmp -s "$root/etc/viktoriks/exit-password" "$admin/exit-password.hash" ||
+            problem "$host: the exit password file is not the administrator's hash"
+        "$helper" "$root/etc/viktoriks/exit-password" "Учитель 25" || problem "$host: the teacher's password does not apply"
+        CHROOT=$root
+        [ -z "$(debconf_value viktoriks/exit-password-hash)" ] || problem "$host: the hash stayed in the debconf database"
+        [ "$(cat "$root/etc/viktoriks/lesson-folder")" = /mnt/lesson/current ] || problem "$host: the lesson folder is not set"
+        grep -q ' /mnt/lesson nfs ro,' "$root/etc/fstab" || problem "$host: the share is not in /etc/fstab"
+        grep -q -x 'autologin-session=viktoriks' "$root/etc/lightdm/lightdm.conf.d/50-viktoriks-kiosk.conf" ||
+            problem "$host: the pupil is not logged in into the quiz-only session"
+    done
+    step "took $(elapsed)"
+    finish
 }
 
 # as_root MODE ARGS...: goes on as root, through sudo if that needs no
@@ -370,8 +778,13 @@ install_package() {
     [ -d "$CHROOT/etc/viktoriks" ] || problem "the installation did not create /etc/viktoriks/"
     [ ! -e "$CHROOT/etc/viktoriks/exit-password" ] || problem "without an answer the installation wrote an exit password file"
     [ -x "$CHROOT/usr/bin/viktoriks" ] || problem "no /usr/bin/viktoriks after the installation"
+    warns_of_default "$OUT/install.log" || problem "installing without an answer gives no warning of the default password: $(cat "$OUT/install.log")"
+    in_root 'viktoriks-passwd --check' >/dev/null 2>&1 && problem "viktoriks-passwd --check says an own password applies"
 
     check_launcher
+    check_questions "$helper"
+    check_bad_preseeds "$helper"
+    check_kiosk
 
     timed_step "an answer to the debconf question, then dpkg-reconfigure"
     local password="Учитель 7"
@@ -384,7 +797,7 @@ install_package() {
     [ "$(stat -c '%U:%G %a' "$file")" = "root:root 644" ] || problem "exit password file: $(stat -c '%U:%G %a' "$file"), expected root:root 644"
     "$helper" "$file" "$password" || problem "the exit password file does not accept '$password'"
     "$helper" "$file" 9264 && problem "the exit password file still accepts 9264"
-    [ -z "$(debconf_value)" ] || problem "the debconf database still holds the answer"
+    [ -z "$(debconf_value viktoriks/exit-password)" ] || problem "the debconf database still holds the answer"
     grep -r -q -F "$password" "$CHROOT/var/cache/debconf" && problem "the password is still somewhere in /var/cache/debconf"
 
     timed_step "installing the same package again keeps the password"
@@ -410,5 +823,7 @@ version) check_version "$2" "$3" ;;
 build) build_package "$2" "$3" "$4" "${5-}" "${6-}" ;;
 base) make_base "$2" ;;
 install) shift; install_package "$@" ;;
+session) run_session "$2" ;;
+classroom) shift; run_classroom "$@" ;;
 *) fail "usage: package.sh version|build|install ARGS… (see the head of this file)" ;;
 esac

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Says whether a password, typed as UTF-8, opens an exit password file: the
 // package tests use it to see what the installation wrote.
 //   viktoriks-test-password FILE PASSWORD     exit 0 it matches, 1 it does not,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The class's results: the viewer on a generated class (its report drawn by
 # headless Chromium), needing the PDF printer of a full build.
 if(VIKTORIKS_CORE_ONLY)

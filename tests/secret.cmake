@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The exit password setting and the teacher's command that sets it.
 add_executable(test_secret test_secret.cpp)
 target_link_libraries(test_secret PRIVATE vk_runtime GTest::gtest_main)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading question banks into Tests: the worked example, the reading rules as
 // they meet a bank, the limits of the bank and what stays after a failure.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bound on line length: every line up to 1 MiB reads as before, a longer
 // one is refused as soon as the reader passes the bound, naming its line,
 // whether the line is read, skipped or holds the first number; and a bank of

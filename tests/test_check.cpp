@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bank checker run as teachers run it, on real files.
 
 #include "bank_text.h"
+#include "platform/licence.h"
 #include "platform/text.h"
 #include "tempdir.h"
 #include "tool_run.h"
@@ -514,7 +516,8 @@ TEST(Checker, HelpAndVersion) {
     EXPECT_NE(help.out.find("--json"), std::string::npos);
     const Output version = check(dir.Path().string(), {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, std::string("viktoriks-check ") + VIKTORIKS_VERSION + "\n");
+    EXPECT_EQ(version.out,
+              std::string("viktoriks-check ") + VIKTORIKS_VERSION + "\n" + vcl::kLicenceText);
 }
 
 // The open fails: the program's text and what to do about it.

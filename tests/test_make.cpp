@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Banks made from what teachers have: the parsers on small inputs, and
 // viktoriks-make run as teachers run it, on real files.
 
 #include "bank_text.h"
 #include "kit/formats.h"
 #include "kit/json.h"
+#include "platform/licence.h"
 #include "platform/text.h"
 #include "quiz/bank.h"
 #include "tempdir.h"
@@ -560,7 +562,7 @@ TEST(Make, WrongCommandLines) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--replace"), std::string::npos);
     EXPECT_EQ(run(VIKTORIKS_MAKE, dir, {"--version"}).out,
-              std::string("viktoriks-make ") + VIKTORIKS_VERSION + "\n");
+              std::string("viktoriks-make ") + VIKTORIKS_VERSION + "\n" + vcl::kLicenceText);
 }
 
 TEST(MakeFormats, InputEncodings) {

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The teacher's preview and the text measure against the program's own window:
 // the same pixels where the question and the answers stand.
 
 #include "kit/screens.h"
+#include "platform/licence.h"
 #include "tool_run.h"
 #include "window_fixture.h"
 
@@ -198,7 +200,7 @@ TEST_F(Preview, HelpAndVersion) {
     EXPECT_EQ(help.out.rfind("Использование: viktoriks-preview", 0), 0u) << help.out;
     EXPECT_NE(help.out.find("--rotation"), std::string::npos);
     EXPECT_EQ(preview(Folder(), {"--version"}).out,
-              std::string("viktoriks-preview ") + VIKTORIKS_VERSION + "\n");
+              std::string("viktoriks-preview ") + VIKTORIKS_VERSION + "\n" + vcl::kLicenceText);
     EXPECT_EQ(preview(Folder(), {"--bogus"}).status, 2);
     EXPECT_EQ(preview(Folder(), {"no-such-folder"}).status, 2);
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The course of a quiz without a window: answer orders, the steps and their
 // order on the view, counting, percentages, grades and the limits of the
 // routines. The view is a FakeQuizView; time is a ManualClock.

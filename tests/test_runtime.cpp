@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time pieces: error messages, code-page conversion, integer syntax,
 // rounding, text-file input with its reading rules, error codes of opening and
 // reading, read sharing and letter-case tolerant file names.

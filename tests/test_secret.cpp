@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit password setting and viktoriks-passwd. Every test works in a
 // temporary folder of its own; the machine's settings file is never touched.
 
 #include "platform/errors.h"
+#include "platform/licence.h"
 #include "platform/secret.h"
 #include "platform/text.h"
 #include "tempdir.h"
@@ -397,6 +399,47 @@ TEST_F(SecretTest, ToolRefusesPasswordsTheDialogCannotTake) {
     EXPECT_EQ(NamesIn(dir_.Path()), std::vector<std::string>{"exit-password"});
 }
 
+// A rollout script carries only the hash: --print-hash makes the line and
+// writes nothing; --hash writes a line only when the program would take it.
+TEST_F(SecretTest, ToolPrintsAHashAndWritesAReadyOne) {
+    const ToolRun printed = RunTool(Args({"--print-hash", "--stdin"}), "Учитель 7\n");
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_TRUE(fs::is_empty(dir_.Path()));
+    EXPECT_EQ(printed.out.find("Учитель"), std::string::npos) << printed.out;
+    ASSERT_FALSE(printed.out.empty());
+    const std::string line = printed.out.substr(0, printed.out.size() - 1);
+    EXPECT_EQ(printed.out.back(), '\n');
+    EXPECT_EQ(vcl::HashStringFault(line), "") << line;
+
+    const std::string file = Path("set/exit-password");
+    const ToolRun written = RunTool(Args({"--hash", "--file", file}), " " + line + " \r\n");
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    const PasswordSetting setting = PasswordSetting::Load(file);
+    EXPECT_TRUE(setting.Own());
+    EXPECT_TRUE(setting.Matches(Ansi("Учитель 7")));
+
+    const struct {
+        const char* name;
+        std::string input;
+        const char* message;
+    } refused[] = {
+        {"the password itself", "Учитель 7\n", "не является хешем"},
+        {"cut short", line.substr(0, line.size() - 4) + "\n", "обрезан или искажён"},
+        {"nothing", "", "не является хешем"},
+        {"two hashes on one line", line + " " + line + "\n", "обрезан или искажён"},
+    };
+    for (const auto& c : refused) {
+        const ToolRun run = RunTool(Args({"--hash", "--file", file}), c.input);
+        EXPECT_EQ(run.exitCode, 1) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_EQ(ReadFile(file), line + "\n") << c.name;
+    }
+    const ToolRun bad = RunTool(Args({"--print-hash", "--stdin"}), "naïve\n");
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("Windows-1251"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.out, "");
+}
+
 TEST_F(SecretTest, ToolRefusesWithoutTheRight) {
     if (RerunAsUnprivilegedUser()) return;
     fs::create_directory(Path("locked"));
@@ -422,6 +465,8 @@ TEST_F(SecretTest, ToolWrongCommandLine) {
         {Args({"--file=", "--stdin"}), "не может быть пустым"},
         {Args({"--file", file, "--file", file}), "указан дважды"},
         {Args({"--check", "--stdin", "--file", file}), "вместе не применяются"},
+        {Args({"--check", "--hash", "--file", file}), "только по одному"},
+        {Args({"--print-hash", "--file", file}), "--file здесь не нужен"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.args, "secret\n");
@@ -434,13 +479,14 @@ TEST_F(SecretTest, ToolWrongCommandLine) {
 TEST_F(SecretTest, ToolHelpAndVersion) {
     const ToolRun help = RunTool(Args({"--help"}), "");
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* word :
-         {"--file", "--stdin", "--check", "--version", "--help", "Использование"})
+    for (const char* word : {"--file", "--stdin", "--check", "--print-hash", "--hash", "--version",
+                             "--help", "Использование"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
 
     const ToolRun version = RunTool(Args({"--version"}), "");
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "viktoriks-passwd " VIKTORIKS_VERSION "\n");
+    EXPECT_EQ(version.out,
+              std::string("viktoriks-passwd " VIKTORIKS_VERSION "\n") + vcl::kLicenceText);
 }
 
 // --check tells whose password applies and whether the file is sound, the

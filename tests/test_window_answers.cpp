@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The letter tiles as answer buttons: the looks a press and a release load,
 // which uses of the mouse answer, the right and wrong marks with their 700 ms
 // timer, and what happens when a tile's picture files cannot be read.

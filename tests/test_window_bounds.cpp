@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile input on the window: a picture whose header claims more pixels than
 // the program decodes, or a progressive file of endless scans, is refused
 // before it costs its memory and time; a bank with an over-long line is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The flat buttons of both windows click only when the left mouse button is
 // released over them; and nested error reports hand the always-on-top place
 // back only when the outermost box closes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The elapsed-time clock in the title bar: what a tick shows, the reset at each
 // activation of the main window, the stop at the end of the quiz.
 #include "window_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit lock on the offscreen platform: every way into the exit dialog and
 // out of it, driven through the real windows, with the handlers that run
 // nested inside one event recorded in the order they run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A quiz on the window from question 1 to the result: the counter, the answer
 // positions with their rotated answers, the result display with the grade's
 // colour, and a bank the quiz cannot run. The rules behind them (orders,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files on the window: what a damaged or missing file reports, that a
 // failed load keeps the picture a box had, that every load reads the file
 // anew, and how file names that differ only in letter case are found.

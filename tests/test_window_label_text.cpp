@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels with long captions: a label draws only the head of its caption that
 // reaches into its rectangle, and that must look exactly like drawing the
 // whole caption. The code page is converted by a table taken from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quiz window as it stands after start-up: window settings, every
 // control's place, size, visibility, font and text, how labels draw their
 // texts, and how the picture boxes size themselves to their pictures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit lock holds: guessing at the dialog is slowed down, the edit takes
 // only what the code page has, and the termination signals become close
 // requests. Time moves only when the test advances the clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quiz window on a display of twice the density it was laid out for: the
 // whole layout scales as one, so places and sizes stay as laid out and only
 // the pixels double.

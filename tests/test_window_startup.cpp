@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the order of the first showing, what a damaged quiz folder does
 // to it, later showings, and when the main window's activation handler runs.
+#include "platform/licence.h"
 #include "tool_run.h"
 #include "window_fixture.h"
 
@@ -423,7 +425,7 @@ TEST(CommandLine, HelpAndVersionAnswerAndAnythingElseIsRefused) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     const ToolRun version = RunTool(VIKTORIKS_APP, ".", {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "viktoriks " VIKTORIKS_VERSION "\n");
+    EXPECT_EQ(version.out, std::string("viktoriks " VIKTORIKS_VERSION "\n") + vcl::kLicenceText);
     const struct {
         std::vector<std::string> args;
         const char* message;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one of the project's command-line tools as a teacher would, in a
 // folder of the test's, and keeps what it wrote and how it ended.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tests of enforced file permissions mean nothing as root, who may read and
 // write everything. Such a test starts with
 //     if (RerunAsUnprivilegedUser()) return;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the program's windows on the offscreen platform. Each test gets a
 // fresh quiz folder as the current directory, a clock that only the test moves
 // forward, and the error reports recorded instead of shown in boxes.

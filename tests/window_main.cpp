@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tests run on one application object for the whole process.
 #include "platform/application.h"
 #include "ui/StartUp.h"

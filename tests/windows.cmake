@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Window tests on the offscreen platform: the program's windows built and
 # driven for real, time moved forward by the tests themselves.
 add_library(vk_window_fixture STATIC window_fixture.cpp window_main.cpp)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Real windows: each script starts an Xvfb server of its own, a window
 # manager (openbox, or metacity where the title bar matters) and the program
 # in a temporary quiz folder, and drives it with xdotool and wmctrl the way a

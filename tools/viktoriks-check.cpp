@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viktoriks-check: shows a teacher what the pupil will meet in a quiz folder or
 // a question bank: what the program reads, the error it would show and why,
 // texts that would be garbled or cut, pictures that are missing or broken.

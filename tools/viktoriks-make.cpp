@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viktoriks-make: makes a question bank from what teachers already have (plain
 // text, Moodle's Aiken or GIFT) and writes it as the program reads it; and the
 // other way, a bank for Moodle. The bank written is read back with the

@@ -7,6 +7,9 @@
 // as the Windows-1251 bytes that the program's exit dialog delivers.
 // With --check it only tells whether the file is valid and whose password
 // applies, the teacher's own or the shipped one, never the password itself.
+// With --print-hash it writes no file and prints the line it would write, for
+// an administrator's rollout script; --hash takes such a line from standard
+// input and writes it, after the same check the program makes at start-up.
 //
 // Exit status: 0 done (--check: the teacher's own password applies),
 // 1 failed (--check: the shipped password applies), 2 wrong command line.
@@ -46,6 +49,8 @@ void Print(std::FILE* stream, std::string_view utf8) {
 const kit::ToolInfo Info = {
     "viktoriks-passwd",
     "[--file ФАЙЛ] [--stdin]\n"
+    "               viktoriks-passwd --print-hash [--stdin]\n"
+    "               viktoriks-passwd --hash [--file ФАЙЛ] < СТРОКА-ХЕША\n"
     "               viktoriks-passwd --check [--file ФАЙЛ]",
     "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
     "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
@@ -107,6 +112,25 @@ int Check(const std::string& file) {
     return 0;
 }
 
+// --hash: a ready line, taken only when the program would take it.
+int WriteHash(const std::string& file, std::string line) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!line.empty() && blank(line.back()))
+        line.pop_back();
+    std::size_t start = 0;
+    while (start < line.size() && blank(line[start]))
+        ++start;
+    line.erase(0, start);
+    const std::string fault = vcl::HashStringFault(line);
+    if (!fault.empty())
+        throw Failure("Строка со стандартного ввода не подходит как хеш пароля выхода: " +
+                      vcl::FromAnsi(fault).toStdString() + "; файл " + file + " не изменён");
+    vcl::WriteSetting(file, line);
+    Print(stdout, "Хеш пароля выхода сохранён в файле " + file +
+                      ". Он действует со следующего запуска программы.\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -125,8 +149,15 @@ int main(int argc, char** argv) {
         "check", u8("только проверить файл: исправен ли он и чей пароль действует,\n"
                     "собственный пароль учителя или пароль по умолчанию\n"
                     "(сам пароль не показывается)"));
-    if (auto done = kit::ParseCommandLine(parser, Info, {fileOption, stdinOption, checkOption},
-                                          kit::Arguments(argc, argv), 0))
+    const QCommandLineOption printHashOption(
+        "print-hash", u8("ничего не записывать, а вывести строку файла пароля (хеш) для\n"
+                         "других компьютеров: sudo viktoriks-passwd --hash < ФАЙЛ"));
+    const QCommandLineOption hashOption(
+        "hash", u8("записать готовую строку хеша со стандартного ввода (как её\n"
+                   "выводит --print-hash), проверив её так же, как программа"));
+    if (auto done = kit::ParseCommandLine(
+            parser, Info, {fileOption, stdinOption, checkOption, printHashOption, hashOption},
+            kit::Arguments(argc, argv), 0))
         return *done;
     if (parser.values(fileOption).size() > 1)
         return kit::WrongUse(Info, u8("Параметр --file указан дважды"));
@@ -138,6 +169,13 @@ int main(int argc, char** argv) {
     if (parser.isSet(checkOption) && fromStdin)
         return kit::WrongUse(
             Info, u8("--check и --stdin вместе не применяются: проверка не читает пароль"));
+    if (int(parser.isSet(checkOption)) + int(parser.isSet(printHashOption)) +
+            int(parser.isSet(hashOption)) >
+        1)
+        return kit::WrongUse(Info,
+                             u8("--check, --print-hash и --hash применяются только по одному"));
+    if (parser.isSet(printHashOption) && parser.isSet(fileOption))
+        return kit::WrongUse(Info, u8("--print-hash не записывает файл: --file здесь не нужен"));
 
     if (parser.isSet(checkOption)) {
         try {
@@ -149,12 +187,20 @@ int main(int argc, char** argv) {
     }
 
     try {
-        vcl::CheckCanWriteSetting(file);
+        if (parser.isSet(hashOption)) {
+            vcl::CheckCanWriteSetting(file);
+            return WriteHash(file, vcl::ReadInputLine().value_or(std::string()));
+        }
+        if (!parser.isSet(printHashOption)) vcl::CheckCanWriteSetting(file);
         std::string password;
         if (!fromStdin && vcl::InputIsTerminal()) {
             password = AskOnTerminal();
         } else {
             password = ToWindows1251(vcl::ReadInputLine().value_or(std::string()));
+        }
+        if (parser.isSet(printHashOption)) {
+            Print(stdout, vcl::HashPassword(password) + "\n");
+            return 0;
         }
         vcl::WriteSetting(file, vcl::HashPassword(password));
         // Saved where others could have written it, it is not taken.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viktoriks-preview: every screen of a quiz before the lesson. The program's
 // own window is started offscreen in the quiz folder, each question is put on
 // it by the quiz's own steps with its answers in file order, and the screens

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quiz window: background and corner pictures, the question, four answer
 // rows (a letter tile and the answer's text), the right/wrong marks, the
 // progress line, the result display, and the exit button. The title bar shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit dialog: the teacher types the exit password to leave the program.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window for the quiz without widgets: it keeps what the quiz shows
 // and, in order, every change the quiz makes.
 #pragma once

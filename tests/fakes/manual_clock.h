@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clock for tests: time stands still until the test moves it forward.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bank loader on any bytes, read from a file as "Tests.dat" is: it either
 // loads or raises one of the program's errors, within the table's 99 entries.
 #include "memory_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checker's text and JSON reports on any bank: the checker's own code is
 // compiled in here (its main renamed), so that its report functions run on
 // every input. The reports go to standard output, which is a memory file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The integer syntax against a reference written from its rules on
 // std::from_chars:
 // leading blanks (byte 32 only), then a sign and decimal digits, or a

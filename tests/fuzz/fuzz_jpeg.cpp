@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture decoder on any bytes, from memory and from a file: both ways
 // decode the same picture or fail with the same report, never larger than
 // the pixel bound.

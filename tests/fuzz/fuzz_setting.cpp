@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit password setting read from any bytes: it gives the shipped
 // password or the file's hash, and says what was wrong, never more.
 #include "memory_file.h"

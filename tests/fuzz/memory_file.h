@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fuzzer's bytes as a file that the program opens by name, so that they
 // take the same way as a file on disk: a memory file reached through
 // /proc/self/fd. One file serves every run of a process.

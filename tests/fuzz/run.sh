@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets with clang (build-fuzz/ beside build/) and runs each
 # on its committed corpus for VIKTORIKS_FUZZ_SECONDS seconds (default 60), all
 # at once. Fails on any crash, leak, timeout or out-of-memory; the input that

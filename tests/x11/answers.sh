@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A pupil's whole quiz with real mouse clicks: the pressed and released looks
 # of the tiles, the green or red mark right after each click and gone soon
 # after, the clock in the caption, and the result screen in the colour of the

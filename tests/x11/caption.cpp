@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the caption of one of the program's title bars from a screenshot, the
 // way a person reads it: the bar's pixels are compared with the title bar
 // drawn with each candidate text, in the active and the inactive look.

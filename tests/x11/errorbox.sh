@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An error box under a real window manager: with the corner picture 12.jpg
 # missing, the box comes up at start-up over the quiz window, which gives up
 # its always-on-top place meanwhile; the clock goes on, a click on the quiz

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Every way out of the quiz window under a real window manager brings the
 # exit dialog and leaves the program running: the "Выход " button, Esc,
 # Alt+F4 and the window manager's close (_NET_CLOSE_WINDOW, as a task bar

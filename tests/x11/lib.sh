@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash disable=SC2034 # the variables set here are for the test scripts
 # Shared by the real-window tests. Each test gets an X server of its own
 # (Xvfb, display number chosen by the server), a window manager, the program

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The exit lock holds under a real window manager. SIGTERM, SIGHUP, SIGINT
 # and SIGQUIT do not end the quiz: each brings the exit dialog, as a close
 # request does, and the program goes on. Guessing at the dialog with real key

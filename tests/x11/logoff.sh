@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A log-off while the quiz runs: the session manager asks the program to save
 # itself for a shutdown, with interaction allowed. Without the exit password
 # the program objects (it cancels the shutdown), keeps running and shows the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* A tiny X session manager (XSMP over ICE) for the log-off test.
  *
  * It listens on a local socket only, prints "listening <network id>" (the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The quiz window as it first appears under a real window manager: fixed
 # client size, centred with its frame, always on top, no title-bar buttons,
 # the clock in the caption, question 1 with two answers on the screen, and no

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The quiz under one of the window managers of school desktops (metacity,
 # marco, xfwm4, openbox, icewm, fluxbox): the windows look the same under
 # each, because their frame and title bar are the program's own; the clock

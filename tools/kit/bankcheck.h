@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a pupil will meet in a question bank: the program's own loader reads
 // the file, one streaming pass over its bytes finds what the loader does not
 // complain about (encoding, control bytes, line ends, text after the last

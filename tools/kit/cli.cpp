@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli.h"
 
+#include "platform/licence.h"
+
 namespace kit {
 
 QString u8(const char* utf8) {
@@ -87,7 +89,8 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const ToolInfo& 
         return 0;
     }
     if (parser.isSet(version)) {
-        Print(stdout, u8("%1 %2\n").arg(u8(info.name), QStringLiteral(VIKTORIKS_VERSION)));
+        Print(stdout, u8("%1 %2\n").arg(u8(info.name), QStringLiteral(VIKTORIKS_VERSION)) +
+                          u8(vcl::kLicenceText));
         return 0;
     }
     if (parser.positionalArguments().size() > maxArguments)

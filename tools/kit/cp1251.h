@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unicode text to the bank's Windows-1251 bytes, saying which characters the
 // code page lacks, and the usual stand-ins for the common ones.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Question banks in the forms teachers already have them: plain text in the
 // bank's own block layout, Moodle's Aiken and GIFT formats; and the bank
 // written as the program reads it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JSON writer that streams: values go out as they are made, so a large
 // report is never held whole.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's quiz window, built offscreen by the tools: texts measured on
 // its own labels, and its screens drawn as the pupil sees them.
 #pragma once
