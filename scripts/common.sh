@@ -25,7 +25,7 @@ VIKTORIKS_PACKAGES=(
   # the window managers of GNOME and KDE, and xrandr to change the screen's size
   mutter kwin-x11 dbus-x11 x11-xserver-utils
   # Wayland compositors with Xwayland, for the desktop-session test
-  weston sway xwayland
+  weston sway xwayland jq
   # the results viewer's CSV read back, its class report rendered
   python3 chromium
 )

@@ -47,6 +47,11 @@ add_x11_test(x11_errorbox errorbox.sh ${program} ${demo})
 add_x11_test(x11_lock lock.sh ${program} ${demo})
 add_x11_test(x11_lock_damaged_setting lock.sh ${program} ${demo} damaged)
 add_x11_test(x11_env env.sh ${program} ${demo})
+# Wayland desktops: the box at start where the quiz cannot be kept on top
+# (weston, sway), none under mutter.
+foreach(compositor weston sway mutter)
+  add_x11_test(x11_wayland_${compositor} wayland.sh ${compositor} ${program} ${demo})
+endforeach()
 add_x11_test(x11_keyboard keyboard.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-xkb-group>)
 
 # The quiz under each window manager of school desktops: one script, one row a manager.

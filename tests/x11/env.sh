@@ -52,6 +52,8 @@ if [ "$GW" -ne 580 ] || [ "$GH" -ne 372 ]; then fail "client size ${GW}x$GH in a
 # The question is on the window once the activation has painted it.
 question_shown() { shot "$MAIN" "$TMP/before.png" && covers_background "$TMP/before.png" "${QUESTION[@]}" 500; }
 wait_for 10 question_shown || fail "no question on the window"
+# An X11 session keeps the quiz on top: no box says otherwise.
+holds_for 1 no_error_box || problem "a box came up at start in an X11 session"
 keep_shot "$TMP/before.png" env-clean.png
 stop_program
 

@@ -134,22 +134,29 @@ holds_for() {
 
 # ---------------------------------------------------------------- set-up
 
-# x11_setup PROGRAM: temporary folder, X server, environment for X clients.
-x11_setup() {
-    PROGRAM=$1
-    [ -x "$PROGRAM" ] || fail "program not found: $PROGRAM"
-    require_tools Xvfb xdotool wmctrl xprop xwininfo import convert compare iconv xmessage
+# session_folder: the temporary folder (TMP, removed at the end) and a home
+# and runtime folder of the test's own.
+session_folder() {
     TMP=$(mktemp -d "${TMPDIR:-/tmp}/viktoriks-x11.XXXXXX")
     trap cleanup EXIT
     trap 'exit 130' INT TERM
     mkdir -p "$TMP/home" "$TMP/runtime" "$TMP/quiz" "$TMP/shots"
     chmod 700 "$TMP/runtime"
-
     export HOME="$TMP/home" XDG_CONFIG_HOME="$TMP/home/.config" XDG_CACHE_HOME="$TMP/home/.cache"
     export XDG_DATA_HOME="$TMP/home/.local/share" XDG_RUNTIME_DIR="$TMP/runtime"
-    export LANG=C.UTF-8 LC_ALL=C.UTF-8
-    export QT_QPA_PLATFORM=xcb GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
-    unset SESSION_MANAGER WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+    export LANG=C.UTF-8 LC_ALL=C.UTF-8 NO_AT_BRIDGE=1
+    unset SESSION_MANAGER WAYLAND_DISPLAY
+}
+
+# x11_setup PROGRAM: temporary folder, X server, environment for X clients.
+x11_setup() {
+    PROGRAM=$1
+    [ -x "$PROGRAM" ] || fail "program not found: $PROGRAM"
+    require_tools Xvfb xdotool wmctrl xprop xwininfo import convert compare iconv xmessage
+    session_folder
+    # An X11 session, whatever desktop the tests were started from.
+    export QT_QPA_PLATFORM=xcb GSETTINGS_BACKEND=memory XDG_SESSION_TYPE=x11
+    unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS XDG_CURRENT_DESKTOP
 
     Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 \
         3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
