@@ -19,4 +19,10 @@ int PlaceFile(const std::string& from, const std::string& to, bool replace);
 
 void RemoveFile(const std::string& path);
 
+// Gives the file from the second name to, over any file of that name, and
+// leaves from as it is: a hard link where the file system has them, a copy
+// otherwise. Returns 0, ENOENT when there is no file from, or the errno of
+// what failed.
+int KeepSecondName(const std::string& from, const std::string& to);
+
 } // namespace vcl

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/newfile.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -43,6 +45,15 @@ int PlaceFile(const std::string& from, const std::string& to, bool replace) {
 
 void RemoveFile(const std::string& path) {
     ::unlink(path.c_str());
+}
+
+int KeepSecondName(const std::string& from, const std::string& to) {
+    struct stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return errno;
+    if (::unlink(to.c_str()) != 0 && errno != ENOENT) return errno;
+    if (::link(from.c_str(), to.c_str()) == 0) return 0;
+    const int err = errno;
+    return QFile::copy(QFile::decodeName(from.c_str()), QFile::decodeName(to.c_str())) ? 0 : err;
 }
 
 } // namespace vcl

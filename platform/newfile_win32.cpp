@@ -68,4 +68,16 @@ void RemoveFile(const std::string& path) {
     ::DeleteFileW(wide(path).c_str());
 }
 
+int KeepSecondName(const std::string& from, const std::string& to) {
+    const std::wstring source = wide(from);
+    const std::wstring name = wide(to);
+    if (::GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return errnoOf(::GetLastError());
+    if (!::DeleteFileW(name.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+        return errnoOf(::GetLastError());
+    if (::CreateHardLinkW(name.c_str(), source.c_str(), nullptr)) return 0;
+    // No hard links on this file system (FAT, some shares): a copy.
+    return ::CopyFileW(source.c_str(), name.c_str(), FALSE) ? 0 : errnoOf(::GetLastError());
+}
+
 } // namespace vcl

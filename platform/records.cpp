@@ -86,10 +86,6 @@ void RecordMail::deliver(Job& job) {
     if (OnFailure) OnFailure(failure, !kept.empty());
 }
 
-std::string ResultsFolderSettingFile() {
-    return VIKTORIKS_RESULTS_SETTING;
-}
-
 std::string ReadResultsFolder(const std::string& settingFile) {
     ReadFile file = OpenForReading(settingFile);
     std::string text;

@@ -246,6 +246,10 @@ std::string UnsentRecordFolder() {
     return home.empty() ? std::string() : home + "/.local/state/viktoriks/unsent";
 }
 
+std::string ResultsFolderSettingFile() {
+    return VIKTORIKS_RESULTS_SETTING;
+}
+
 Account CurrentAccount() {
     Account account;
     passwd entry{};

@@ -8,6 +8,10 @@
 // signal sent with kill(2) by uid 0; a signal a pupil sends to his own
 // program is ignored. The handler only
 // writes into a pipe; the event loop reads it and runs OnStop as an event.
+//
+// On Windows there is no such request yet: "viktoriks-lesson stop" is a
+// Linux tool, and there OnStop never runs. The lesson ends through the exit
+// password.
 #pragma once
 
 #include <functional>

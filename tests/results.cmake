@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The class's results: the viewer on a generated class (its report drawn by
-# headless Chromium), needing the PDF printer of a full build.
-if(VIKTORIKS_CORE_ONLY)
+# headless Chromium), needing the PDF printer of a full build; the Chromium
+# of the build machine, which a Windows program under Wine cannot start.
+if(VIKTORIKS_CORE_ONLY OR WIN32)
   return()
 endif()
 add_executable(test_results test_results.cpp)

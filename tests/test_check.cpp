@@ -477,7 +477,6 @@ TEST(Checker, StreamsLargeFiles) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(problemOf(jsonOf(run), "unread")["line"].toInt(), 13);
 }
-#endif
 
 // Each question's texts go into the report as soon as the loader has read
 // them and are then let go: a bank of 99 questions of long texts costs little
@@ -507,6 +506,7 @@ TEST(Checker, ReportsTextsAsTheyAreReadWithoutHoldingTheBank) {
     EXPECT_EQ(last["answers"].toArray()[3].toString(),
               "4" + QString(static_cast<qsizetype>(Length), QChar(0x0430)));
 }
+#endif
 
 TEST(Checker, HelpAndVersion) {
     TempDir dir;

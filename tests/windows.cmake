@@ -21,6 +21,13 @@ function(add_window_test name)
 endfunction()
 
 file(GLOB window_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_window_*.cpp)
+if(WIN32)
+  # Root's SIGUSR1; the journal's accounts, private mounts and POSIX
+  # folders; a pupil's flock and OFD locks on the bank: Linux mechanisms.
+  list(REMOVE_ITEM window_tests ${CMAKE_CURRENT_SOURCE_DIR}/test_window_stop.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/test_window_journal.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/test_window_banklock.cpp)
+endif()
 foreach(source ${window_tests})
   get_filename_component(name ${source} NAME_WE)
   add_window_test(${name} ${source})

@@ -28,8 +28,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace kit;
 
@@ -84,12 +82,9 @@ void report(const std::vector<Note>& notes, bool refused) {
 // The file being replaced, kept as NAME.bak (one backup, replaced next
 // time): a second name for the same file where the system allows it.
 bool keepBackup(const QByteArray& path, QString* error) {
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0) return true; // nothing to keep
     const QByteArray bak = path + ".bak";
-    ::unlink(bak.constData());
-    if (::link(path.constData(), bak.constData()) == 0) return true;
-    if (QFile::copy(QFile::decodeName(path), QFile::decodeName(bak))) return true;
+    const int err = vcl::KeepSecondName(path.toStdString(), bak.toStdString());
+    if (err == 0 || err == ENOENT) return true; // kept, or nothing to keep
     *error = u8("не удаётся сохранить старый файл как «%1»; ничего не записано")
                  .arg(QFile::decodeName(bak));
     return false;
