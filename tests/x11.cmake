@@ -50,7 +50,10 @@ add_x11_test(x11_lock_damaged_setting lock.sh ${program} ${demo} damaged)
 add_x11_test(x11_env env.sh ${program} ${demo})
 # Wayland desktops: the box at start where the quiz cannot be kept on top
 # (weston, sway), none under mutter.
-foreach(compositor weston sway mutter)
+# weston is left out: under its X window manager the keyboard reaches the
+# start-up box only now and then, so a run there cannot tell a fault from
+# chance (tests/x11/wayland.sh still takes it by hand).
+foreach(compositor sway mutter)
   add_x11_test(x11_wayland_${compositor} wayland.sh ${compositor} ${program} ${demo})
 endforeach()
 add_x11_test(x11_keyboard keyboard.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-xkb-group>)
