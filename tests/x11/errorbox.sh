@@ -120,5 +120,5 @@ dialog=$(dialog_window)
 wait_for 5 dialog_focused || fail "the dialog has no keyboard focus (focus: $(focus_report))"
 xdotool type --delay 30 9264
 xdotool key Return
-expect_exit 1
+expect_exit 5
 finish

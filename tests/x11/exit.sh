@@ -138,5 +138,5 @@ dialog_up "Esc"
 wait_for 5 prompt_shown || fail "the dialog does not show its prompt again"
 type_password "$password"
 xdotool key Return
-expect_exit 1
+expect_exit 5
 finish
