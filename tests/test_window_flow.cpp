@@ -247,7 +247,7 @@ TEST_F(FlowTest, ResultScreenAfterTheLastAnswer) {
 // --- grades -------------------------------------------------------------------
 
 // One quiz for each band: the grade's colour reaches both labels, and below 50
-// both keep their design colour.
+// both keep their layout colour.
 struct Grade {
     int right, count;
     const char* percent;
@@ -263,7 +263,7 @@ const QColor green(0x00, 0x80, 0x00), blue(0x00, 0x00, 0xFF), red(0xFF, 0x00, 0x
 
 // clang-format off
 const Grade grades[] = {
-    {1,  8,  "12 %", "\"2\" - неудовлетворительно", red}, // the design colour stays
+    {1,  8,  "12 %", "\"2\" - неудовлетворительно", red}, // the layout colour stays
     {5,  8,  "62 %", "\"3\" - удовлетворительно",   green},
     {7,  8,  "88 %", "\"4\" - хорошо",              blue},
     {19, 20, "95 %", "\"5\" - отлично",             red},
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GradeTest, ::testing::ValuesIn(grades), [](const
 // --- a bank the quiz cannot run -----------------------------------------------------
 
 // The loader's refusals are tested with the loader; here one shows that the
-// report reaches the pupil and the window keeps its design texts.
+// report reaches the pupil and the window keeps its layout texts.
 TEST_F(FlowTest, RefusedBankIsReportedAndTheQuizDoesNotStart) {
     WriteBank(BankText({{"Вопрос?", {"1", "2", "3", "4", "5"}}}));
     StartProgram();
