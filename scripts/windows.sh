@@ -8,15 +8,16 @@
 #   scripts/windows.sh build   the prefixes and the build, no tests
 #   scripts/windows.sh         everything
 #   VIKTORIKS_WINDOWS=0 ./test.sh    skips this phase
-# VIKTORIKS_JOBS: jobs for our own build and tests, VIKTORIKS_DEPS_JOBS: for
-# the cross-built libraries (both default to the number of processors).
+# VIKTORIKS_JOBS: jobs for our own build and tests (default: the number of
+# processors), VIKTORIKS_DEPS_JOBS: for the cross-built libraries (default: as
+# many). XDG_CACHE_HOME moves the cache (an empty one: a first run).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/common.sh"
 
 # shellcheck disable=SC2034 # read through a name reference
 VIKTORIKS_WINDOWS_PACKAGES=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  cmake pkg-config g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 nsis zip unzip
   qt6-base-dev qt6-base-dev-tools libjpeg-dev libsodium-dev libgtest-dev dpkg-dev
   ninja-build nasm autoconf automake libtool xvfb imagemagick
@@ -25,25 +26,36 @@ VIKTORIKS_WINDOWS_PACKAGES=(
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/viktoriks
 TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 RECIPES=$ROOT/scripts/windows
-DEPS_JOBS=${VIKTORIKS_DEPS_JOBS:-$(nproc)}
 JOBS=${VIKTORIKS_JOBS:-$(nproc)}
+DEPS_JOBS=${VIKTORIKS_DEPS_JOBS:-$JOBS}
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Debian's source packages for the libraries we cross-build: the machine's
-# apt sources may list binaries only, so bookworm's sources are added once.
-ensure_source_entry() {
+# ensure_source PACKAGE VERSION: makes apt know Debian's source of a library
+# we cross-build. The machine's apt sources may list binaries only: then
+# bookworm's sources (its updates and security fixes too) are added once, and
+# the lists read again.
+ensure_source() {
   local list=/etc/apt/sources.list.d/viktoriks-deb-src.sources
-  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
-  as_root tee "$list" >/dev/null <<'SOURCES'
+  apt-get source --print-uris -qq "$1=$2" >/dev/null 2>&1 && return 0
+  if [ ! -e "$list" ]; then
+    echo "windows: adding Debian's source packages to apt ($list)"
+    as_root tee "$list" >/dev/null <<'SOURCES'
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
+  fi
   as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
 }
 
@@ -79,7 +91,7 @@ build_dep() {
   if [ "$package" = "-" ]; then
     cp -a "$(recipe_value "$name" RECIPE_SOURCE_DIR)" "$work/src"
   else
-    ensure_source_entry
+    ensure_source "$package" "$version"
     (cd "$work" && apt-get source -qq "$package=$version" >/dev/null 2>"$work/fetch.log") ||
       { cat "$work/fetch.log" >&2; return 1; }
     mv "$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)" "$work/src"
