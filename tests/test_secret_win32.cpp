@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include <windows.h>
 
@@ -85,6 +86,104 @@ TEST(WindowsSetting, UntrustedFileGivesTheShippedPasswordAndSaysWhy) {
         << vcl::FromAnsi(setting.Problem()).toStdString();
     EXPECT_NE(setting.Problem().find(vcl::Ansi("по умолчанию")), std::string::npos);
     EXPECT_TRUE(setting.Matches("9264"));
+}
+
+// Where the folder is missing (no installer made it), there is no setting
+// and no fault: the shipped password applies without a word. A file where
+// the folder should be is a fault, and named.
+TEST(WindowsSetting, AMissingFolderIsNoSetting) {
+    TempDir dir;
+    const vcl::PasswordSetting missing =
+        vcl::PasswordSetting::Load(dir / "Viktoriks\\exit-password");
+    EXPECT_FALSE(missing.Own());
+    EXPECT_EQ(missing.Problem(), "") << vcl::FromAnsi(missing.Problem()).toStdString();
+    EXPECT_TRUE(missing.Matches("9264"));
+    dir.Write("Viktoriks", "not a folder");
+    const vcl::PasswordSetting blocked =
+        vcl::PasswordSetting::Load(dir / "Viktoriks\\exit-password");
+    EXPECT_NE(blocked.Problem().find(vcl::Ansi("не является папкой")), std::string::npos)
+        << vcl::FromAnsi(blocked.Problem()).toStdString();
+}
+
+struct LimitedRun {
+    DWORD status = 0;
+    std::string err;
+};
+
+// The password tool as a member of the Administrators runs it before
+// elevation: the group in its token for denying only.
+LimitedRun RunWithoutElevation(const std::wstring& arguments, const std::string& input) {
+    LimitedRun run{~DWORD{0}, {}};
+    HANDLE own = nullptr, limited = nullptr;
+    BYTE admins[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof admins;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ALL_ACCESS, &own) ||
+        !::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &size))
+        return run;
+    SID_AND_ATTRIBUTES deny{admins, 0};
+    const BOOL made = ::CreateRestrictedToken(own, DISABLE_MAX_PRIVILEGE, 1, &deny, 0, nullptr, 0,
+                                              nullptr, &limited);
+    ::CloseHandle(own);
+    if (!made) return run;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    HANDLE inRead = nullptr, inWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    ::CreatePipe(&inRead, &inWrite, &inherited, 0);
+    ::CreatePipe(&errRead, &errWrite, &inherited, 1 << 16);
+    ::SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    DWORD written = 0;
+    ::WriteFile(inWrite, input.data(), static_cast<DWORD>(input.size()), &written, nullptr);
+    ::CloseHandle(inWrite);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inRead;
+    startup.hStdOutput = errWrite;
+    startup.hStdError = errWrite;
+    std::wstring line =
+        L"\"" + QString::fromUtf8(VIKTORIKS_PASSWD_TOOL).toStdWString() + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessAsUserW(limited, nullptr, line.data(), nullptr, nullptr,
+                                                TRUE, 0, nullptr, nullptr, &startup, &process);
+    ::CloseHandle(inRead);
+    ::CloseHandle(errWrite);
+    ::CloseHandle(limited);
+    if (started) {
+        char buffer[4096];
+        DWORD got = 0;
+        while (::ReadFile(errRead, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            run.err.append(buffer, got);
+        if (::WaitForSingleObject(process.hProcess, 60'000) == WAIT_OBJECT_0)
+            ::GetExitCodeProcess(process.hProcess, &run.status);
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    ::CloseHandle(errRead);
+    return run;
+}
+
+// Not elevated, the tool says it must be and writes nothing; printing a hash
+// for other machines writes nothing and needs no rights.
+TEST(WindowsSetting, ThePasswordToolWantsElevation) {
+    TempDir dir;
+    const std::string file = dir / "Viktoriks\\exit-password";
+    const std::wstring quoted = L" --file \"" + QString::fromStdString(file).toStdWString() + L"\"";
+    const std::string hash = vcl::HashPassword("x");
+    const struct {
+        const wchar_t* options;
+        std::string input;
+    } writes[] = {{L"--stdin", "Лето 7\n"}, {L"--hash", hash + "\n"}};
+    for (const auto& w : writes) {
+        SCOPED_TRACE(QString::fromWCharArray(w.options).toStdString());
+        const LimitedRun run = RunWithoutElevation(w.options + quoted, w.input);
+        EXPECT_EQ(run.status, 1u) << run.err;
+        EXPECT_NE(run.err.find("от имени администратора"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Viktoriks"));
+    }
+    const LimitedRun printed = RunWithoutElevation(L"--print-hash --stdin", "Лето 7\n");
+    EXPECT_EQ(printed.status, 0u) << printed.err;
+    EXPECT_EQ(vcl::HashStringFault(printed.err.substr(0, printed.err.find_first_of("\r\n"))), "")
+        << printed.err;
 }
 
 } // namespace

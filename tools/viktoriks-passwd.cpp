@@ -112,6 +112,19 @@ int Check(const std::string& file) {
     return 0;
 }
 
+// After writing: saved where others could have written it, the file is not
+// taken, and the tool says so.
+int Saved(const std::string& file, const std::string& what) {
+    if (const std::string problem = vcl::PasswordSetting::Load(file).Problem(); !problem.empty()) {
+        Print(stderr, what + " сохранён в файле " + file + ", но программа его не примет. " +
+                          vcl::FromAnsi(problem).toStdString() + ".\n");
+        return kFailed;
+    }
+    Print(stdout,
+          what + " сохранён в файле " + file + ". Он действует со следующего запуска программы.\n");
+    return 0;
+}
+
 // --hash: a ready line, taken only when the program would take it.
 int WriteHash(const std::string& file, std::string line) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -126,9 +139,7 @@ int WriteHash(const std::string& file, std::string line) {
         throw Failure("Строка со стандартного ввода не подходит как хеш пароля выхода: " +
                       vcl::FromAnsi(fault).toStdString() + "; файл " + file + " не изменён");
     vcl::WriteSetting(file, line);
-    Print(stdout, "Хеш пароля выхода сохранён в файле " + file +
-                      ". Он действует со следующего запуска программы.\n");
-    return 0;
+    return Saved(file, "Хеш пароля выхода");
 }
 
 } // namespace
@@ -201,17 +212,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         vcl::WriteSetting(file, vcl::HashPassword(password));
-        // Saved where others could have written it, it is not taken.
-        if (const std::string problem = vcl::PasswordSetting::Load(file).Problem();
-            !problem.empty()) {
-            Print(stderr, "Пароль выхода сохранён в файле " + file +
-                              ", но программа его не примет. " +
-                              vcl::FromAnsi(problem).toStdString() + ".\n");
-            return kFailed;
-        }
-        Print(stdout, "Пароль выхода сохранён в файле " + file +
-                          ". Он действует со следующего запуска программы.\n");
-        return 0;
+        return Saved(file, "Пароль выхода");
     } catch (const Failure& failure) {
         Print(stderr, failure.text + "\n");
     } catch (const vcl::Exception& error) {

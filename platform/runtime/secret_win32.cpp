@@ -85,6 +85,16 @@ bool IsAdministration(PSID sid) {
     return IsWellKnown(sid, WinLocalSystemSid) || IsWellKnown(sid, WinBuiltinAdministratorsSid);
 }
 
+// An elevated administrator: the Administrators group counts in the
+// process's token.
+bool RunsAsAdministrator() {
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof sid;
+    BOOL member = FALSE;
+    return ::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size) &&
+           ::CheckTokenMembership(nullptr, sid, &member) && member;
+}
+
 std::string AccountName(PSID sid) {
     wchar_t name[256], domain[256];
     DWORD nameSize = 256, domainSize = 256;
@@ -177,6 +187,13 @@ std::string SettingDistrust(const std::string& path) {
 }
 
 void CheckCanWriteSetting(const std::string& path) {
+    // Only what an administrator writes is taken; a member of the
+    // Administrators without elevation has the group for denying only.
+    if (!RunsAsAdministrator())
+        throw Exception(Ansi("Пароль выхода может сменить только администратор: откройте "
+                             "командную строку от имени администратора и повторите команду. "
+                             "Файл ") +
+                        Quoted(path) + Ansi(" не изменён"));
     if (std::filesystem::path(Wide(path)).filename().empty())
         throw Exception(Quoted(path) + Ansi(" — это не имя файла"));
     const std::string folder = FolderOf(path);
