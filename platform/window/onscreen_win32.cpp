@@ -120,7 +120,9 @@ bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message
     case WM_SYSCOMMAND: {
         const WPARAM command = msg->wParam & 0xFFF0;
         if (command == SC_MINIMIZE || command == SC_MAXIMIZE) {
-            *result = 0;
+            // A posted message (another program's PostMessage) comes through
+            // the event loop, which has no result for it.
+            if (result) *result = 0;
             return true;
         }
         break;

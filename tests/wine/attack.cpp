@@ -5,7 +5,8 @@
 // Finds the quiz's window by its title, does the one thing, and then watches
 // for up to ten seconds until the quiz is back: not minimised nor maximised,
 // always on top, inside the work area; for close, until the exit dialog is
-// shown (the quiz still there). Prints one line of what it saw; exit status
+// shown (the quiz still there). Prints one line of what it saw and how long
+// after the attack; exit status
 // 0 when the quiz held, 1 when it did not, 2 when there was no quiz.
 #include <windows.h>
 
@@ -44,9 +45,10 @@ bool held(const State& s) {
     return s.visible && !s.iconic && !s.zoomed && s.topmost && s.inside;
 }
 
-void print(const char* action, const char* verdict, const State& s) {
-    std::printf("%-12s %-5s visible=%d iconic=%d zoomed=%d topmost=%d inside=%d\n", action, verdict,
-                s.visible, s.iconic, s.zoomed, s.topmost, s.inside);
+void print(const char* action, const char* verdict, unsigned long long ms, const State& s) {
+    std::printf("%-12s %-6s %5llu ms visible=%d iconic=%d zoomed=%d topmost=%d inside=%d\n", action,
+                verdict, ms, s.visible, s.iconic, s.zoomed, s.topmost, s.inside);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
         std::printf("%-12s no quiz window\n", action.c_str());
         return 2;
     }
+    const ULONGLONG start = ::GetTickCount64();
     if (action == "minimise")
         ::ShowWindow(quiz, SW_MINIMIZE);
     else if (action == "notopmost")
@@ -82,20 +85,20 @@ int main(int argc, char** argv) {
     // every time, until the quiz holds or the deadline passes.
     State s{};
     for (int i = 0; i < 200; ++i) {
-        ::Sleep(50);
+        ::Sleep(i == 0 ? 0 : 50);
         s = stateOf(quiz);
+        const unsigned long long ms = ::GetTickCount64() - start;
         if (action == "close") {
             HWND dialog = ::FindWindowW(nullptr, L"Право выхода ");
             if (dialog && ::IsWindowVisible(dialog) && ::IsWindow(quiz) && s.visible) {
-                print(action.c_str(), "held", s);
-                std::printf("%-12s exit dialog shown\n", "");
+                print(action.c_str(), "dialog", ms, s);
                 return 0;
             }
         } else if (held(s)) {
-            print(action.c_str(), "held", s);
+            print(action.c_str(), "held", ms, s);
             return 0;
         }
     }
-    print(action.c_str(), "LOST", s);
+    print(action.c_str(), "LOST", ::GetTickCount64() - start, s);
     return 1;
 }
