@@ -20,7 +20,7 @@ VIKTORIKS_WINDOWS_PACKAGES=(
   cmake pkg-config g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 nsis zip unzip
   qt6-base-dev qt6-base-dev-tools libjpeg-dev libsodium-dev libgtest-dev dpkg-dev
-  ninja-build nasm autoconf automake libtool xvfb imagemagick xdotool x11-utils
+  ninja-build nasm autoconf automake libtool xvfb imagemagick xdotool x11-utils openbox
 )
 
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/viktoriks
