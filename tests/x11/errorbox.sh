@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # An error box under a real window manager: with the corner picture 12.jpg
-# missing, the box comes up at start-up over the quiz window, which gives up
-# its always-on-top place meanwhile; the clock goes on, a click on the quiz
-# window does nothing, and after Enter the window is on top and active again,
+# missing, the box comes up at start-up over the quiz window, as a window of
+# the quiz: the quiz stays on top beneath it; the clock goes on, a click on
+# the quiz window does nothing, and after Enter the window is active again,
 # takes the keyboard and answers clicks, with no second box.
 #   errorbox.sh PROGRAM DEMO_DIR
 source "$(dirname "$0")/lib.sh"
@@ -49,8 +49,11 @@ box=$(error_box_window)
 step "error box $box"
 is_viewable "$MAIN" || problem "the main window is not shown beside the error box"
 
-step "the main window gives up its on-top place, the box lies above it"
-wait_for 5 not_on_top "$MAIN" || problem "the main window stays on top: $(net_wm_state "$MAIN")"
+step "the main window stays on top, the box lies above it and belongs to it"
+wait_for 5 on_top "$MAIN" || problem "the main window left the windows on top: $(net_wm_state "$MAIN")"
+on_top "$box" || problem "the box is not on top: $(net_wm_state "$box")"
+transient=$(xprop -id "$box" -notype WM_TRANSIENT_FOR | awk '/window id/ { print $NF }')
+[ "$((transient))" = "$MAIN" ] || problem "the box belongs to window '$transient', not to the main window $MAIN"
 wait_for 5 stacked_above "$box" "$MAIN" || problem "the box is below the main window: $(stacking | tr '\n' ' ')"
 wait_for 5 focused_is "$box" || problem "the box has no keyboard focus (focus: $(focus_report))"
 
@@ -82,7 +85,7 @@ unchanged() {
 }
 holds_for 1.5 unchanged || problem "the main window changed after a click while the box is open"
 error_box_shown || fail "the click closed the box"
-not_on_top "$MAIN" || problem "the main window took the on-top place back while the box is open"
+on_top "$MAIN" || problem "the main window left the windows on top after a click: $(net_wm_state "$MAIN")"
 stacked_above "$box" "$MAIN" || problem "the click brought the main window over the box: $(stacking | tr '\n' ' ')"
 
 step "Enter closes the box"
@@ -119,5 +122,5 @@ dialog=$(dialog_window)
 wait_for 5 dialog_focused || fail "the dialog has no keyboard focus (focus: $(focus_report))"
 xdotool type --delay 30 9264
 xdotool key Return
-expect_exit 1
+expect_exit 5
 finish

@@ -462,7 +462,11 @@ process_running() { ! process_gone "$1"; }
 # expect_exit SECONDS: the program ends within SECONDS with status 0.
 expect_exit() {
     local status=0
-    wait_for "$1" process_gone "$PROGRAM_PID" || fail "the program still runs $1 s after the right password"
+    if ! wait_for "$1" process_gone "$PROGRAM_PID"; then
+        local seen="no exit dialog shown"
+        dialog_shown && seen="the exit dialog is shown"
+        fail "the program still runs $1 s after the right password; $seen, focus on $(focus_report)"
+    fi
     wait "$PROGRAM_PID" || status=$?
     [ "$status" -eq 0 ] || fail "the program ended with status $status, expected 0"
     forget_pid "$PROGRAM_PID"
