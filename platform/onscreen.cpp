@@ -293,15 +293,36 @@ bool OnScreenGuard::checkPlace() {
         corrected = true;
     }
     QWindow* handle = window_->windowHandle();
-    if (const QScreen* screen = handle->screen()) {
-        const QRect outer = window_->frameGeometry();
-        const QPoint inside = Inside(outer, screen->availableGeometry());
-        if (inside != outer.topLeft()) {
-            window_->move(inside);
-            corrected = true;
+    const QScreen* screen = handle->screen();
+    if (!screen) return corrected;
+    // A form draws its own frame: its X window is all of it. A box has the
+    // window manager's.
+    const bool ownFrame = window_->windowFlags().testFlag(Qt::FramelessWindowHint);
+    QRect outer = ownFrame ? window_->geometry() : window_->frameGeometry();
+    // Where the window really is: a window manager's own move (a drag, its
+    // keyboard move) does not always tell Qt.
+    xcb_connection_t* c = x11Connection();
+    if (c && xid_) {
+        xcb_translate_coordinates_reply_t* real = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, xid_, rootOf(c), 0, 0), nullptr);
+        if (real) {
+            const QPoint frame = window_->geometry().topLeft() - outer.topLeft();
+            outer.moveTopLeft(QPoint(real->dst_x, real->dst_y) - frame);
+            std::free(real);
         }
     }
-    return corrected;
+    const QPoint inside = Inside(outer, screen->availableGeometry());
+    if (inside == outer.topLeft()) return corrected;
+    if (!ownFrame && window_->frameGeometry().topLeft() != inside) window_->move(inside);
+    if (ownFrame && window_->pos() != inside) window_->move(inside);
+    if (c && xid_) {
+        // Asked of the window manager directly too: Qt sends nothing for a
+        // place it believes the window has already.
+        const std::uint32_t place[] = {static_cast<std::uint32_t>(inside.x()),
+                                       static_cast<std::uint32_t>(inside.y())};
+        xcb_configure_window(c, xid_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    }
+    return true;
 }
 
 void OnScreenGuard::mapped() {
@@ -311,6 +332,7 @@ void OnScreenGuard::mapped() {
     followScreen();
     if (!c) return;
     xid_ = static_cast<std::uint32_t>(handle->winId());
+    frame_ = 0;
     windowType_.clear();
     watchRootStacking(c);
     const Atoms& a = atoms(c);
@@ -428,9 +450,12 @@ bool OnScreenGuard::checkX11Properties() {
     return corrected;
 }
 
-std::uint32_t OnScreenGuard::frame() const {
+std::uint32_t OnScreenGuard::frame() {
+    // Kept until the window is reparented or shown anew.
     xcb_connection_t* c = x11Connection();
-    return c && xid_ ? topLevelOf(c, xid_) : 0;
+    if (!c || !xid_) return 0;
+    if (!frame_) frame_ = topLevelOf(c, xid_);
+    return frame_;
 }
 
 bool OnScreenGuard::checkStacking() {
@@ -443,7 +468,7 @@ bool OnScreenGuard::checkStacking() {
     std::vector<std::uint32_t> higher, lower;
     std::uint32_t beneath = 0;
     Rank beneathRank = ErrorBox;
-    for (const OnScreenGuard* guard : guards()) {
+    for (OnScreenGuard* guard : guards()) {
         if (guard == this || !guard->xid_ || guard->window_->isHidden()) continue;
         const std::uint32_t top = guard->frame();
         if (!top) continue;
@@ -466,7 +491,10 @@ bool OnScreenGuard::checkStacking() {
     std::vector<xcb_window_t> above(self == children + count ? children + count : self + 1,
                                     children + count);
     std::free(tree);
-    if (self == children + count) return false;
+    if (self == children + count) {
+        frame_ = 0; // reparented meanwhile: found anew next time
+        return false;
+    }
     // Only the windows above that can be seen and that overlap this one.
     std::vector<xcb_get_window_attributes_cookie_t> attributes;
     std::vector<xcb_get_geometry_cookie_t> geometries;
@@ -517,7 +545,14 @@ bool OnScreenGuard::checkStacking() {
         xcb_configure_window(c, xid_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
         // Some window managers raise a window only when it is activated (the
         // topmost of the program's windows, which should have the keyboard).
-        if (restacks_ > 2) ask(c, xid_, a.activeWindow, 2, XCB_CURRENT_TIME);
+        // An unmanaged window above is out of the window manager's
+        // stacking: the frame itself is raised.
+        // Once a restack alone did not do, every later one activates too.
+        if (restacks_ > 2) raiseByActivation_ = true;
+        if (raiseByActivation_) {
+            ask(c, xid_, a.activeWindow, 2, XCB_CURRENT_TIME);
+            if (own != xid_) xcb_configure_window(c, own, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+        }
     }
     return true;
 }
@@ -581,7 +616,18 @@ bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message
     default:
         break;
     }
-    if (look) scheduleCheck();
+    if (type == XCB_REPARENT_NOTIFY || type == XCB_MAP_NOTIFY) frame_ = 0;
+    if (!look) return false;
+    // Another window restacked, mapped or moved: whether it covers this one
+    // is looked at at once, before the next event, so that a cover lasts as
+    // short as can be; the rest after the event.
+    if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->event == root &&
+        type != XCB_PROPERTY_NOTIFY && !inStackingCheck_) {
+        inStackingCheck_ = true;
+        if (checkStacking()) xcb_flush(c);
+        inStackingCheck_ = false;
+    }
+    scheduleCheck();
     return false;
 }
 

@@ -60,7 +60,7 @@ private:
     bool checkX11Properties();
     bool checkStacking();
     void recreate();
-    std::uint32_t frame() const;
+    std::uint32_t frame();
 
     QWidget* window_;
     Rank rank_;
@@ -71,6 +71,9 @@ private:
     std::uint32_t xid_ = 0; // the window's X11 id while shown on X11
     QByteArray windowType_; // _NET_WM_WINDOW_TYPE as the window was shown
     bool recreating_ = false;
+    bool inStackingCheck_ = false;
+    bool raiseByActivation_ = false; // restacking alone has not done before
+    std::uint32_t frame_ = 0;        // the top-level window that holds it
 };
 
 } // namespace vcl
