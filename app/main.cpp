@@ -1,34 +1,41 @@
 // Viktoriks: a classroom quiz. Reads "Tests.dat" and the pictures from the
 // current folder; leaving needs the teacher's exit password.
+#include "kit/cli.h"
 #include "platform/application.h"
+#include "platform/display.h"
 #include "platform/secret.h"
 #include "platform/signals.h"
 #include "platform/text.h"
+#include "ui/StartUp.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <QCommandLineParser>
+
+namespace {
+
+const kit::ToolInfo Info = {
+    "viktoriks", "[--help | --version]",
+    "Викторина для урока: вопросы из Tests.dat и картинки из текущей папки.\n"
+    "Выход из программы — только с паролем учителя (viktoriks-passwd).",
+    ""};
+
+} // namespace
 
 int main(int argc, char** argv) {
-    // The quiz itself reads no command line; these two only answer and stop.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("viktoriks " VIKTORIKS_VERSION);
-        return 0;
+    // The quiz itself reads no command line: --help and --version answer and
+    // stop, anything else is refused before a window opens.
+    {
+        QCommandLineParser parser;
+        if (auto done = kit::ParseCommandLine(parser, Info, {}, kit::Arguments(argc, argv), 0))
+            return *done;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::puts("Использование: viktoriks\n"
-                  "Викторина для урока: вопросы из Tests.dat и картинки из текущей папки.\n"
-                  "Выход из программы — только с паролем учителя (viktoriks-passwd).\n"
-                  "  --version  показать версию\n"
-                  "  --help     показать эту справку");
-        return 0;
-    }
-    vcl::TApplication application(argc, argv);
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
-    vcl::Application->SetIcon(vcl::PngIcon(":/assets/Icon.png"));
+    // The quiz's display is its own: no platform, plugin, scale or font the
+    // pupil's environment or command line names.
+    if (!vcl::TakeQuizDisplay()) return 1;
+    int qtArgc = 1;
+    vcl::TApplication application(qtArgc, argv);
+    PrepareApplication(); // error boxes from here on carry the title
     // A termination signal is one more close request of the main window: it
     // brings the exit dialog like any other. Until the window exists, the
     // signals wait in their pipe.
@@ -38,13 +45,14 @@ int main(int argc, char** argv) {
     };
     try {
         ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
-        vcl::Application->CreateForm(Form1);
-        vcl::Application->CreateForm(Form2);
+        StartUp();
     } catch (const std::exception& error) {
         // Without both windows there is no quiz to run: say why and stop.
         vcl::Application->ShowException(error);
         return 1;
     }
     if (!ExitPassword.Problem().empty()) vcl::Application->ShowErrorText(ExitPassword.Problem());
+    if (const vcl::AnsiString warning = vcl::SessionWarning(); !warning.empty())
+        vcl::Application->ShowErrorText(warning);
     return vcl::Application->Run();
 }

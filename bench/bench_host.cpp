@@ -29,6 +29,7 @@
 #include "platform/text.h"
 #include "quiz/bank.h"
 #include "quiz/flow.h"
+#include "ui/StartUp.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -221,9 +222,7 @@ void afterReady(const std::string& mode, int arg, QWidget* tile,
 int runQuiz(int argc, char** argv, const std::string& mode, int arg) {
     // As app/main.cpp does it.
     vcl::TApplication application(argc, argv);
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
-    vcl::Application->SetIcon(vcl::PngIcon(":/assets/Icon.png"));
+    PrepareApplication();
     ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
     // The first paint happens while Form1 is being created: watch every
     // widget's first paint and pick Form1's.
@@ -246,8 +245,7 @@ int runQuiz(int argc, char** argv, const std::string& mode, int arg) {
     watch.mode = mode;
     watch.arg = arg;
     qApp->installEventFilter(&watch);
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(Form2);
+    StartUp();
     return vcl::Application->Run();
 }
 

@@ -1,7 +1,8 @@
 # What `cmake --install` and the Debian package put on the machine, with the
 # GNUInstallDirs paths: the programs (installed next to their targets), the
 # launcher of the menu entry, the menu entry and its icons, the AppStream
-# description, the demo quiz and the manual pages in English and Russian.
+# description, the demo quiz, the teacher's guide and the manual pages in
+# English and Russian.
 # Included after tools/, so that a tool's manual page is installed exactly
 # when the tool is built.
 
@@ -77,6 +78,9 @@ foreach(size IN LISTS icon_sizes)
           RENAME viktoriks.png)
 endforeach()
 install(FILES ${icon_dir}/viktoriks.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The teacher's guide, beside the package's other documents.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The demo quiz: the question bank and its ten pictures.
 file(GLOB demo_files ${PROJECT_SOURCE_DIR}/examples/demo/Tests.dat ${PROJECT_SOURCE_DIR}/examples/demo/*.jpg)

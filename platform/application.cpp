@@ -27,10 +27,8 @@ bool Dispatch(const std::function<void()>& handler) {
 }
 
 TApplication::TApplication(int& argc, char** argv) {
-    // Windows that stay on top and place themselves need X11: under a Wayland
-    // desktop that also offers X11 (XWayland), the program takes X11.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // The quiz program has chosen its platform before (display.h); the tools
+    // and tests choose theirs.
     qt_ = std::make_unique<QApplication>(argc, argv);
     Application = this;
     // A log-off or shut-down asks the main form whether it may close; a

@@ -116,79 +116,16 @@ void TLabel::SetWordWrap(bool wrap) {
 void TLabel::textChanged() {
     // A shown label of unchanged size and font repaints only where its old
     // and its new text are drawn.
-    const bool sameBox = textRectValid_ && textRectSize_ == size() && textRectFont_ == font();
-    const QRect before = textRect_;
-    shownValid_ = false;
-    textRectValid_ = false;
+    const bool hadLayout = layout_.valid;
+    const QSize oldSize = layout_.size;
+    const QFont oldFont = layout_.font;
+    const QRect before = layout_.drawn;
+    layout_.valid = false;
     adjustSize();
     if (!isVisible()) return update();
-    if (!sameBox || textRectSize_ != size()) {
-        update();
-        textRect();
-        return;
-    }
-    update(before | textRect());
-}
-
-QRect TLabel::textRect() const {
-    textRectSize_ = size();
-    textRectFont_ = font();
-    textRectValid_ = true;
-    const QString shown = ShownText();
-    if (shown.isEmpty()) return textRect_ = QRect();
-    const QFontMetrics metrics(font());
-    // Ink may reach past a glyph's advance by its bearing.
-    const int margin = std::max({0, -metrics.minLeftBearing(), -metrics.minRightBearing()}) + 2;
-    const QRect drawn = laidOut() ? laidOutBounds_.toAlignedRect()
-                                  : metrics.boundingRect(rect(), textFlags(), shown);
-    return textRect_ = drawn.adjusted(-margin, -margin, margin, margin) & rect();
-}
-
-const QTextLayout* TLabel::laidOut() const {
-    const QString shown = ShownText();
-    if (laidOutValid_ && laidOutSize_ == size() && laidOutFont_ == font()) return laidOut_.get();
-    laidOutValid_ = true;
-    laidOutSize_ = size();
-    laidOutFont_ = font();
-    laidOut_.reset();
-    if (shown.isEmpty() || shown.contains(u'&') || shown.contains(u'\t')) return nullptr;
-    // As the painter lays out a left- and top-aligned text: carriage returns
-    // are blanks, line feeds break lines (blanks on a single line); lines sit
-    // on whole pixels, and none is laid out below the one that reaches the
-    // bottom edge.
-    const bool singleLine = (textFlags() & Qt::TextSingleLine) != 0;
-    QString text = shown;
-    for (QChar& c : text) {
-        if (c == u'\r' || (singleLine && c == u'\n'))
-            c = u' ';
-        else if (c == u'\n')
-            c = QChar::LineSeparator;
-    }
-    auto layout = std::make_unique<QTextLayout>(text, font());
-    QTextOption option;
-    option.setAlignment(Qt::AlignLeft);
-    option.setTextDirection(layoutDirection());
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    const QFontMetricsF metrics(font());
-    const qreal leading = metrics.leading();
-    const qreal lineWidth = singleLine ? 0x01000000 : std::max<qreal>(0, width());
-    qreal bottom = -leading, widest = 0;
-    layout->beginLayout();
-    for (;;) {
-        QTextLine line = layout->createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(lineWidth);
-        bottom = std::ceil(bottom + leading);
-        line.setPosition(QPointF(0, bottom));
-        bottom += line.ascent() + line.descent();
-        widest = std::max(widest, line.naturalTextWidth());
-        if (bottom >= height()) break;
-    }
-    layout->endLayout();
-    laidOutBounds_ = QRectF(0, 0, widest, bottom);
-    laidOut_ = std::move(layout);
-    return laidOut_.get();
+    const QRect after = layout().drawn;
+    if (!hadLayout || oldSize != size() || oldFont != font()) return update();
+    update(before | after);
 }
 
 void TLabel::setVisible(bool visible) {
@@ -209,6 +146,30 @@ void TLabel::adjustSize() {
 }
 
 namespace {
+
+// Places the lines of a text layout as the painter places those of a left-
+// and top-aligned text: each `width` wide, on whole pixels, the leading
+// between them. After each line, `more(n, line, bottom)` is told its number
+// and the bottom of the text so far; it returns whether to go on.
+template <class More>
+void placeLines(QTextLayout& layout, const QFontMetricsF& metrics, qreal width, More&& more) {
+    const qreal leading = metrics.leading();
+    qreal bottom = -leading;
+    layout.beginLayout();
+    for (int n = 0;; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(std::max<qreal>(0, width));
+        bottom = std::ceil(bottom + leading);
+        line.setPosition(QPointF(0, bottom));
+        bottom += line.ascent() + line.descent();
+        if (!more(n, line, bottom)) break;
+    }
+    layout.endLayout();
+}
+
+// A single line is laid out this wide: no caption reaches its end.
+constexpr qreal kOneLine = 0x01000000;
 
 // The caption as the painter lays it out: carriage returns become blanks,
 // line feeds line separators (blanks on a single line), "&x" becomes x and
@@ -269,39 +230,31 @@ qsizetype visibleLength(const AnsiString& caption, const QFont& font, QSize size
         layout.setCacheEnabled(true);
         qsizetype cut = -1;
         bool settled = !wrap; // the lines up to the cut break as in the whole caption
-        layout.beginLayout();
         if (wrap) {
-            const qreal leading = metrics.leading();
-            qreal height = -leading;
             int lastShown = -1;
-            for (int n = 0;; ++n) {
-                QTextLine line = layout.createLine();
-                if (!line.isValid()) break;
-                line.setLineWidth(std::max<qreal>(0, size.width()));
-                if (lastShown < 0) {
-                    height = std::ceil(height + leading);
-                    height += line.ascent() + line.descent();
-                    if (height >= size.height()) lastShown = n;
-                } else if (n == lastShown + 2) {
-                    // One line more is drawn below the last that reaches into
-                    // the label, so that no ink from beyond can be missing.
-                    cut = line.textStart();
-                } else if (n == lastShown + 3) {
-                    // Line lastShown + 2 ended inside the head: the lines up to
-                    // it break as they do in the whole caption.
-                    settled = true;
-                    break;
-                }
-            }
+            placeLines(layout, metrics, size.width(),
+                       [&](int n, const QTextLine& line, qreal bottom) {
+                           if (lastShown < 0) {
+                               if (bottom >= size.height()) lastShown = n;
+                           } else if (n == lastShown + 2) {
+                               // One line more is drawn below the last that reaches into
+                               // the label, so that no ink from beyond can be missing.
+                               cut = line.textStart();
+                           } else if (n == lastShown + 3) {
+                               // Line lastShown + 2 ended inside the head: the lines up to
+                               // it break as they do in the whole caption.
+                               settled = true;
+                               return false;
+                           }
+                           return true;
+                       });
         } else {
-            QTextLine line = layout.createLine();
-            if (line.isValid()) {
-                line.setLineWidth(0x01000000);
+            placeLines(layout, metrics, kOneLine, [&](int, const QTextLine& line, qreal) {
                 const qreal beyond = size.width() + 4 * metrics.height();
                 if (line.naturalTextWidth() > beyond) cut = line.xToCursor(beyond);
-            }
+                return false;
+            });
         }
-        layout.endLayout();
         if (!settled && !whole) cut = -1;
         if (cut >= 0 && static_cast<std::size_t>(cut) < from.size())
             return from[static_cast<std::size_t>(cut)];
@@ -311,35 +264,75 @@ qsizetype visibleLength(const AnsiString& caption, const QFont& font, QSize size
 
 } // namespace
 
-QString TLabel::ShownText() const {
-    if (!shownValid_ || shownSize_ != size() || shownFont_ != font()) {
-        shownSize_ = size();
-        shownFont_ = font();
-        const qsizetype length = autoSize_ || caption_.size() <= 256
-                                     ? -1
-                                     : visibleLength(caption_, font(), size(), wordWrap_);
-        laidOutValid_ = false;
-        shown_ =
-            length < 0
-                ? text()
-                : FromAnsi(std::string_view(caption_).substr(0, static_cast<std::size_t>(length)));
-        shownValid_ = true;
+const TLabel::Layout& TLabel::layout() const {
+    Layout& l = layout_;
+    if (l.valid && l.size == size() && l.font == font()) return l;
+    l.valid = true;
+    l.size = size();
+    l.font = font();
+    const qsizetype length = autoSize_ || caption_.size() <= 256
+                                 ? -1
+                                 : visibleLength(caption_, font(), size(), wordWrap_);
+    l.shown =
+        length < 0
+            ? text()
+            : FromAnsi(std::string_view(caption_).substr(0, static_cast<std::size_t>(length)));
+    l.lines.reset();
+    l.drawn = QRect();
+    if (l.shown.isEmpty()) return l;
+    const QFontMetrics metrics(font());
+    if (!l.shown.contains(u'&') && !l.shown.contains(u'\t')) {
+        // As the painter lays out a left- and top-aligned text: carriage
+        // returns are blanks, line feeds break lines (blanks on a single
+        // line), and no line is laid out below the one that reaches the
+        // bottom edge.
+        const bool singleLine = (textFlags() & Qt::TextSingleLine) != 0;
+        QString text = l.shown;
+        for (QChar& c : text) {
+            if (c == u'\r' || (singleLine && c == u'\n'))
+                c = u' ';
+            else if (c == u'\n')
+                c = QChar::LineSeparator;
+        }
+        l.lines = std::make_unique<QTextLayout>(text, font());
+        QTextOption option;
+        option.setAlignment(Qt::AlignLeft);
+        option.setTextDirection(layoutDirection());
+        l.lines->setTextOption(option);
+        l.lines->setCacheEnabled(true);
+        qreal widest = 0, bottom = 0;
+        placeLines(*l.lines, QFontMetricsF(font()), singleLine ? kOneLine : width(),
+                   [&](int, const QTextLine& line, qreal lineBottom) {
+                       widest = std::max(widest, line.naturalTextWidth());
+                       bottom = lineBottom;
+                       return bottom < height();
+                   });
+        l.linesBounds = QRectF(0, 0, widest, bottom);
     }
-    return shown_;
+    // Ink may reach past a glyph's advance by its bearing.
+    const int margin = std::max({0, -metrics.minLeftBearing(), -metrics.minRightBearing()}) + 2;
+    const QRect drawn = l.lines ? l.linesBounds.toAlignedRect()
+                                : metrics.boundingRect(rect(), textFlags(), l.shown);
+    l.drawn = drawn.adjusted(-margin, -margin, margin, margin) & rect();
+    return l;
+}
+
+QString TLabel::ShownText() const {
+    return layout().shown;
 }
 
 void TLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(color_);
-    if (const QTextLayout* layout = laidOut()) {
-        if (!QRectF(rect()).contains(laidOutBounds_))
-            painter.setClipRect(rect(), Qt::IntersectClip);
-        for (int i = 0; i < layout->lineCount(); ++i)
-            layout->lineAt(i).draw(&painter, QPointF(0, 0));
+    const Layout& l = layout();
+    if (l.lines) {
+        if (!QRectF(rect()).contains(l.linesBounds)) painter.setClipRect(rect(), Qt::IntersectClip);
+        for (int i = 0; i < l.lines->lineCount(); ++i)
+            l.lines->lineAt(i).draw(&painter, QPointF(0, 0));
         return;
     }
-    painter.drawText(rect(), textFlags(), ShownText());
+    painter.drawText(rect(), textFlags(), l.shown);
 }
 
 // --- TImage -------------------------------------------------------------------

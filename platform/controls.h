@@ -95,27 +95,23 @@ private:
     AnsiString caption_;
     mutable QString text_;
     mutable bool textValid_ = true;
-    // The head that is drawn, and the size and font it was found for.
-    mutable QString shown_;
-    mutable bool shownValid_ = false;
-    mutable QSize shownSize_;
-    mutable QFont shownFont_;
-    // The shown text laid out as the painter lays it out, for painting it
-    // and for finding where it is drawn: once for each text, size and font.
-    // Null where the painter is left to lay the text out itself (mnemonics,
-    // tabs) or there is nothing to draw.
-    const QTextLayout* laidOut() const;
-    mutable std::unique_ptr<QTextLayout> laidOut_;
-    mutable QRectF laidOutBounds_;
-    mutable bool laidOutValid_ = false;
-    mutable QSize laidOutSize_;
-    mutable QFont laidOutFont_;
-    // Where the text was drawn, for the size and font it was found for.
-    QRect textRect() const;
-    mutable QRect textRect_;
-    mutable bool textRectValid_ = false;
-    mutable QSize textRectSize_;
-    mutable QFont textRectFont_;
+    // The caption laid out for one size and font, for painting it and for
+    // repainting only where it is drawn: found again when the caption, the
+    // size or the font has changed since.
+    struct Layout {
+        bool valid = false;
+        QSize size;
+        QFont font;
+        QString shown; // the head of the caption that is drawn
+        // Its lines as the painter lays them out; null where the painter is
+        // left to lay the text out itself (mnemonics, tabs) or there is
+        // nothing to draw.
+        std::unique_ptr<QTextLayout> lines;
+        QRectF linesBounds;
+        QRect drawn; // where ink of the text may fall
+    };
+    const Layout& layout() const;
+    mutable Layout layout_;
     TFont layoutFont_;
     QColor color_;
     bool autoSize_ = false;

@@ -11,10 +11,12 @@
 #include <sodium.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,8 @@
 namespace vcl {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Argon2id hash string of the shipped password.
 constexpr const char* kDefaultHash = "$argon2id$v=19$m=65536,t=2,p=1$kbK+8WbQhM0N96b3CiOl/A$"
@@ -41,9 +45,14 @@ void EnsureSodium() {
                              "проверить нельзя"));
 }
 
-// A file name as the program's texts show it: quoted, in Windows-1251.
+// A file name as the program's texts show it, in Windows-1251.
+std::string PathText(const std::string& path) {
+    return ToAnsi(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+// The same, quoted.
 std::string Quoted(const std::string& path) {
-    return Ansi("«") + ToAnsi(QFile::decodeName(QByteArray::fromStdString(path))) + Ansi("»");
+    return Ansi("«") + PathText(path) + Ansi("»");
 }
 
 std::string ErrnoReason(int err) {
@@ -105,6 +114,84 @@ ReadResult ReadSmallFile(const std::string& path, std::size_t limit) {
     if (file.IsOpen()) result.err = file.ReadAll(result.bytes, limit);
     return result;
 }
+
+// --- POSIX: who may write the setting ------------------------------------------------
+
+// Only the administrator's setting counts: the file, its folder and the folders
+// above it must belong to root, and nobody else may write the file or its
+// folder (as sshd's StrictModes checks). A folder further up that others may
+// write is allowed with the sticky bit (as /tmp), which keeps them from
+// renaming or removing what belongs to root. Otherwise whoever may write
+// there could have put a password of their own in place of the teacher's.
+
+std::string OwnerName(uid_t uid) {
+    const passwd* user = ::getpwuid(uid);
+    return user ? std::string(user->pw_name) : std::to_string(uid);
+}
+
+std::string Mode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// What is wrong with one place on the file's path (the file itself or a
+// folder, which is named), as the end of "the file is not taken: ...": empty
+// when only root may change it.
+std::string PlaceFault(const char* what, const char* whatObject, const std::string& place,
+                       const struct stat& st, bool mayBeSticky) {
+    const std::string fix = S_ISDIR(st.st_mode) ? "755" : "644";
+    const std::string shown = PathText(place);
+    const std::string named = S_ISDIR(st.st_mode) ? " " + Quoted(place) : std::string();
+    if (st.st_uid != 0)
+        return Ansi(what) + named + Ansi(" принадлежит пользователю «") +
+               ToAnsi(QString::fromLocal8Bit(OwnerName(st.st_uid))) +
+               Ansi("», а не администратору (root). Исправьте: sudo chown root:root ") + shown +
+               Ansi(" и sudo chmod ") + fix + " " + shown;
+    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (othersWrite && !(mayBeSticky && (st.st_mode & S_ISVTX)))
+        return Ansi("изменить ") + Ansi(whatObject) + named +
+               Ansi(" может не только администратор (права ") + Mode(st.st_mode) +
+               Ansi("). Исправьте: sudo chmod ") + fix + " " + shown;
+    return std::string();
+}
+
+// The folders from folder up to the root.
+std::string FoldersFault(fs::path folder) {
+    struct stat st {};
+    for (bool first = true;; first = false) {
+        if (::stat(folder.c_str(), &st) != 0)
+            return Ansi("не удалось проверить папку ") + Quoted(folder.string()) + ": " +
+                   ErrnoReason(errno);
+        if (std::string fault = PlaceFault("папка", "папку", folder.string(), st, !first);
+            !fault.empty())
+            return fault;
+        if (folder == folder.root_path() || !folder.has_parent_path()) return std::string();
+        folder = folder.parent_path();
+    }
+}
+
+} // namespace
+
+std::string SettingDistrust(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return ErrnoReason(errno);
+    std::string fault = PlaceFault("файл", "файл", path, st, false);
+    if (!fault.empty()) return fault;
+    // The folder the name is in, and the folders of the file it leads to
+    // through symbolic links.
+    std::error_code error;
+    const fs::path named = fs::absolute(path, error).lexically_normal();
+    const fs::path real = fs::canonical(named, error);
+    if (error) return ErrnoReason(error.value());
+    fault = FoldersFault(named.parent_path());
+    if (fault.empty() && real != named) fault = FoldersFault(real.parent_path());
+    return fault;
+}
+
+// --- end of the POSIX part -----------------------------------------------------------
+
+namespace {
 
 // The limits of the hash parameters the program accepts. Below libsodium's
 // interactive limits the hash is too weak; above the upper ones a single check
@@ -247,6 +334,10 @@ PasswordSetting PasswordSetting::Load(const std::string& path) {
     const std::string tail = Ansi(". Действует пароль выхода по умолчанию");
     const ReadResult file = ReadSmallFile(path, kMaxFileSize);
     if (file.err == ENOENT) return Default();
+    // Not the administrator's file: whatever it holds may be a pupil's.
+    if (const std::string distrust = SettingDistrust(path); file.err == 0 && !distrust.empty())
+        return PasswordSetting(kDefaultHash, Ansi("Файл пароля выхода ") + Quoted(path) +
+                                                 Ansi(" не принят: ") + distrust + tail);
     if (file.err != 0) {
         const std::string reason = (file.err == EACCES || file.err == EPERM)
                                        ? Ansi("нет прав на чтение")

@@ -42,7 +42,12 @@ public:
     // Reads the setting from a file. A missing file (or folder) gives the
     // shipped setting silently; a file that cannot be read or is not one
     // acceptable Argon2id hash line gives the shipped setting and a Problem(),
-    // so a broken file never locks the teacher in. Raises Exception only when
+    // so a broken file never locks the teacher in. So does a file that someone
+    // besides the administrator could have written: on POSIX systems the file
+    // and its folder must belong to root and be writable by nobody else, and
+    // the folders above them must belong to root and be writable by nobody
+    // else unless sticky (as sshd's StrictModes); the Problem() then names the
+    // place and the command that puts it right. Raises Exception only when
     // libsodium cannot be started.
     static PasswordSetting Load(const std::string& path);
 
@@ -67,6 +72,11 @@ private:
     std::string problem_;
     bool own_ = false;
 };
+
+// Why the settings file at path, which exists, is not to be trusted: who owns
+// it or its folders or who else may change them, and the command that puts it
+// right (Windows-1251); empty when it may be trusted.
+std::string SettingDistrust(const std::string& path);
 
 // What keeps text from being an acceptable exit password hash (Windows-1251,
 // without the file's name); empty when it is one. Accepted is exactly the

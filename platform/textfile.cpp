@@ -10,9 +10,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vcl {
 
@@ -37,21 +37,20 @@ constexpr char CtrlZ = 26;
     throw EInOutError(IoCodeFromErrno(err));
 }
 
-// Holds the whole file against writers for as long as fd stays open. Both lock
-// kinds of Linux are taken, so that a writer using either of them is seen. The
-// locks are advisory: a program that takes no lock can still write, replace or
-// delete the file. A file system without locks is read unprotected.
+// Holds the whole file against writers that honour locks for as long as fd
+// stays open: a read lock of the open file (an OFD lock), taken without
+// waiting. Only a process that may write the file can hold a lock that keeps
+// it out (a write lock needs a descriptor open for writing), so a pupil who
+// may only read the bank cannot use a lock of their own against the quiz;
+// and whoever holds such a lock, or a file system without locks, only leaves
+// the file read unprotected: the quiz goes on. (flock locks are not taken:
+// anyone who may read a file can take one that shuts out every other.) The
+// locks are advisory: a program that takes none can still write the file.
 void lockForReading(int fd) {
     struct flock range {};
     range.l_type = F_RDLCK;
     range.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &range) != 0 && errno != ENOLCK && errno != EINVAL &&
-        errno != EOPNOTSUPP)
-        throw EInOutError(errno == EAGAIN || errno == EACCES ? ioSharingViolation
-                                                             : IoCodeFromErrno(errno));
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno != ENOLCK && errno != EINVAL &&
-        errno != EOPNOTSUPP)
-        throw EInOutError(errno == EWOULDBLOCK ? ioSharingViolation : IoCodeFromErrno(errno));
+    (void)::fcntl(fd, F_OFD_SETLK, &range);
 }
 
 // Texts from this length on have their pages made present before the copy.
@@ -110,10 +109,15 @@ void TextFile::Assign(const std::string& name) {
 }
 
 void TextFile::Reset() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    // The earlier open is closed only once the new one holds its lock, so that
+    // a file opened again is not left unlocked in between.
+    const int earlier = std::exchange(fd_, -1);
+    struct CloseEarlier {
+        int fd;
+        ~CloseEarlier() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closeEarlier{earlier};
     pos_ = 0;
     end_ = 0;
     eof_ = false;

@@ -54,8 +54,10 @@ public:
     // name is relative to the current directory unless absolute.
     void Assign(const std::string& name);
     // Reset: opens the bound file for reading at its start, closing an earlier
-    // open first. Other programs may read the file but not write it while it is
-    // open (an advisory shared lock on Linux).
+    // open once the new one is made, so that the file stays held throughout.
+    // Other programs may read the file but not write it while it is open (an
+    // advisory read lock on Linux, taken without waiting; a lock someone else
+    // holds does not stop the reading).
     void Reset();
     // CloseFile. Raises error 103 when the file is not open.
     void Close();

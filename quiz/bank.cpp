@@ -14,6 +14,13 @@ namespace {
 
 } // namespace
 
+std::string AnswerCountsText() {
+    std::string text;
+    for (int n = MinAnswers; n <= MaxAnswers; ++n)
+        text += (n == MinAnswers ? "" : n == MaxAnswers ? " или " : ", ") + std::to_string(n);
+    return text;
+}
+
 void ReadTests(TestBank& bank, const std::string& fileName) {
     auto& [Tests, QuestionCount, TestFile, QuestionsRead] = bank;
     QuestionsRead = 0;
@@ -33,17 +40,15 @@ void ReadTests(TestBank& bank, const std::string& fileName) {
         test.Question = TestFile.ReadLine();
         const std::string countLine = TestFile.ReadLine();
         const auto count = static_cast<std::uint8_t>(vcl::StrToInt(countLine));
-        // The window has four answer positions and a question needs two; a
-        // refused count is not stored.
-        if (count < 2 || count > 4)
+        // The window has MaxAnswers answer positions and a question needs
+        // MinAnswers; a refused count is not stored.
+        if (count < MinAnswers || count > MaxAnswers)
             throw EQuizError(vcl::Ansi("У вопроса ") + vcl::IntToStr(i) +
                              vcl::Ansi(" указано число ответов «") + countLine +
-                             vcl::Ansi("», а их может быть 2, 3 или 4"));
+                             vcl::Ansi("», а их может быть ") + vcl::Ansi(AnswerCountsText()));
         test.Count = count;
-        test.Answer[1] = TestFile.ReadLine();
-        test.Answer[2] = TestFile.ReadLine();
-        if (count >= 3) test.Answer[3] = TestFile.ReadLine();
-        if (count == 4) test.Answer[4] = TestFile.ReadLine();
+        for (int k = 1; k <= count; ++k)
+            test.Answer[k] = TestFile.ReadLine();
         TestFile.SkipLine();
         QuestionsRead = i;
     }

@@ -2,8 +2,9 @@
 //
 // File format (Windows-1251 text, CR LF or CR line ends): the first line holds
 // the number of questions N; then N blocks of
-//   question text / number of answers C / right answer / answer 2
-//   [/ answer 3 when C is 3 or 4] [/ answer 4 when C is 4] / separator line.
+//   question text / number of answers C / right answer / answers 2 .. C /
+//   separator line,
+// C from MinAnswers to MaxAnswers.
 #pragma once
 
 #include "platform/errors.h"
@@ -13,13 +14,21 @@
 #include <cstdint>
 #include <string>
 
+// The most questions a bank holds, and the fewest and most answers of a
+// question: the window has one answer position for each of MaxAnswers.
+inline constexpr int MaxQuestions = 99;
+inline constexpr int MinAnswers = 2;
+inline constexpr int MaxAnswers = 4;
+
+// The numbers of answers a question may have as a Russian list, UTF-8:
+// "2, 3 или 4".
+std::string AnswerCountsText();
+
 struct Test {
     std::string Question;
-    std::uint8_t Count = 0;
-    vcl::Array<std::string, 1, 4> Answer; // Answer[1] is the right answer
+    std::uint8_t Count = 0;                        // MinAnswers .. MaxAnswers once read
+    vcl::Array<std::string, 1, MaxAnswers> Answer; // Answer[1] is the right answer
 };
-
-inline constexpr int MaxQuestions = 99;
 
 // A question bank read from its file, with the file left open after reading.
 struct TestBank {
@@ -31,8 +40,9 @@ struct TestBank {
     int QuestionsRead = 0;
 };
 
-// The bank's own errors: a bank the quiz cannot run (empty, more than 99
-// questions, a question with a number of answers other than 2, 3 or 4).
+// The bank's own errors: a bank the quiz cannot run (empty, more than
+// MaxQuestions questions, a question with a number of answers outside
+// MinAnswers .. MaxAnswers).
 class EQuizError : public vcl::Exception {
 public:
     using vcl::Exception::Exception;

@@ -51,7 +51,7 @@ void PrepareQuestion(std::uint8_t n) {
     vcl::Randomize();
     const unsigned r = vcl::Random(count) + 1;
     Quiz.AnswerOrder[1] = static_cast<std::uint8_t>(r);
-    for (unsigned k = 2; k <= count && k <= 4; ++k)
+    for (unsigned k = 2; k <= count && k <= MaxAnswers; ++k)
         Quiz.AnswerOrder[k] = static_cast<std::uint8_t>((r - 1 + k - 1) % count + 1);
     NextQuestion();
     if (Quiz.TestFinished) ShowResult();
@@ -60,7 +60,7 @@ void PrepareQuestion(std::uint8_t n) {
 void NextQuestion() {
     QuizView& v = view();
     if (Quiz.QuestionNo > Quiz.QuestionCount) {
-        for (int k = 1; k <= 4; ++k)
+        for (int k = 1; k <= MaxAnswers; ++k)
             v.SetButtonVisible(k, false);
         Quiz.TestFinished = true;
         return;
@@ -76,21 +76,13 @@ void ShowQuestion(std::uint8_t n) {
     const Test& test = Quiz.Tests[n];
     const auto& order = Quiz.AnswerOrder;
     v.SetQuestion(test.Question);
-    v.SetAnswer(1, test.Answer[order[1]]);
-    v.SetAnswer(2, test.Answer[order[2]]);
-    v.SetAnswerVisible(3, false);
-    v.SetAnswerVisible(4, false);
-    v.SetButtonVisible(3, false);
-    v.SetButtonVisible(4, false);
-    if (test.Count == 3 || test.Count == 4) {
-        v.SetAnswer(3, test.Answer[order[3]]);
-        v.SetAnswerVisible(3, true);
-        v.SetButtonVisible(3, true);
-    }
-    if (test.Count == 4) {
-        v.SetAnswer(4, test.Answer[order[4]]);
-        v.SetAnswerVisible(4, true);
-        v.SetButtonVisible(4, true);
+    // The positions up to the question's count show its answers in the
+    // order drawn; the ones above it are hidden.
+    for (int k = 1; k <= MaxAnswers; ++k) {
+        const bool used = k <= test.Count;
+        if (used) v.SetAnswer(k, test.Answer[order[k]]);
+        v.SetAnswerVisible(k, used);
+        v.SetButtonVisible(k, used);
     }
 }
 
@@ -109,20 +101,32 @@ int Percentage(int right, int count) {
     return static_cast<int>(vcl::Round(static_cast<double>(right) * 100.0 / count));
 }
 
-GradeBand GradeFor(int p) {
-    if (p >= 50 && p <= 74) return {"\"3\" - удовлетворительно", GradeGreen};
-    if (p >= 75 && p <= 94) return {"\"4\" - хорошо", GradeBlue};
-    if (p < 50) return {"\"2\" - неудовлетворительно", std::nullopt};
-    return {"\"5\" - отлично", GradeRed};
+namespace {
+
+constexpr bool bandsAscend() {
+    for (std::size_t i = 1; i < std::size(GradeBands); ++i)
+        if (GradeBands[i].LowestPercent <= GradeBands[i - 1].LowestPercent) return false;
+    return true;
+}
+static_assert(GradeBands[0].LowestPercent == 0, "every percentage has a band");
+static_assert(bandsAscend(), "the bands go up, each from its own lowest percent");
+
+} // namespace
+
+const GradeBand& GradeFor(int p) {
+    const GradeBand* band = &GradeBands[0];
+    for (const GradeBand& b : GradeBands)
+        if (p >= b.LowestPercent) band = &b;
+    return *band;
 }
 
 void ShowResult() {
     QuizView& v = view();
     v.ShowResultHeading();
     v.SetQuestionVisible(false);
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= MaxAnswers; ++k)
         v.SetButtonVisible(k, false);
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= MaxAnswers; ++k)
         v.SetAnswerVisible(k, false);
     const int p = Percentage(Quiz.RightCount, Quiz.QuestionCount);
     v.ShowScore();

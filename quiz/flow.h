@@ -16,9 +16,9 @@
 // The one quiz of the program: the bank and the course through it. All zero,
 // empty or false at program start.
 struct QuizState : TestBank {
-    std::uint8_t QuestionNo = 0;                // the question shown next (k + 1 while k is shown)
-    std::uint8_t AnswerCount = 0;               // answers of the question being prepared
-    vcl::Array<std::uint8_t, 1, 4> AnswerOrder; // answer shown at each position
+    std::uint8_t QuestionNo = 0;  // the question shown next (k + 1 while k is shown)
+    std::uint8_t AnswerCount = 0; // answers of the question being prepared
+    vcl::Array<std::uint8_t, 1, MaxAnswers> AnswerOrder; // answer shown at each position
     std::uint8_t RightCount = 0;
     bool TestFinished = false;
     QuizView* View = nullptr; // where the quiz shows
@@ -44,7 +44,7 @@ void NextQuestion();
 void ShowQuestion(std::uint8_t n);
 void ShowResult();
 
-// Whether the answer shown at a position (1..4) is the right one.
+// Whether the answer shown at a position (1..MaxAnswers) is the right one.
 bool IsRightAnswer(int position);
 // Counts an answer given at a position; true when it was the right one.
 bool CountAnswer(int position);
@@ -52,10 +52,24 @@ bool CountAnswer(int position);
 // Rounded percentage of right answers (0 for an empty bank).
 int Percentage(int right, int count);
 
-struct GradeBand {
-    const char* Caption;            // UTF-8 as written; shown in Windows-1251
-    std::optional<QuizColor> Color; // none: the design colour stays
-};
-GradeBand GradeFor(int percent);
-
 inline constexpr QuizColor GradeGreen = 0x008000, GradeBlue = 0x0000FF, GradeRed = 0xFF0000;
+
+// One grade of the school scale and the percentages that earn it: from
+// LowestPercent up to the next band's lowest percent, the last one to 100.
+struct GradeBand {
+    int LowestPercent;
+    const char* Caption;            // UTF-8 as written; shown in Windows-1251
+    std::optional<QuizColor> Color; // none: the percentage and grade keep the layout's red
+};
+
+// The grades, lowest band first, the first one from 0. The teacher's guide
+// lists the same table; a test holds the two together.
+inline constexpr GradeBand GradeBands[] = {
+    {0, "\"2\" - неудовлетворительно", std::nullopt},
+    {50, "\"3\" - удовлетворительно", GradeGreen},
+    {75, "\"4\" - хорошо", GradeBlue},
+    {95, "\"5\" - отлично", GradeRed},
+};
+
+// The band a percentage (0 .. 100) falls in.
+const GradeBand& GradeFor(int percent);

@@ -8,7 +8,7 @@
 // A colour as 0xRRGGBB.
 using QuizColor = std::uint32_t;
 
-// What the quiz changes on the main window. Position k (1..4) is the letter
+// What the quiz changes on the main window. Position k (1..MaxAnswers) is the letter
 // button with the answer text beside it; texts are Windows-1251.
 class QuizView {
 public:

@@ -6,14 +6,14 @@
 # installs only these.
 VIKTORIKS_RUN_PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev libjpeg-dev libsodium-dev
+  qt6-base-dev libjpeg-dev libsodium-dev libx11-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
 )
 
 # What the tests and benchmarks need besides: ./test.sh installs these too.
 VIKTORIKS_PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev libjpeg-dev libsodium-dev libgtest-dev libbenchmark-dev
+  qt6-base-dev libjpeg-dev libsodium-dev libx11-dev libgtest-dev libbenchmark-dev
   fonts-liberation fonts-urw-base35 fonts-dejavu-core
   xvfb openbox metacity xdotool wmctrl x11-utils imagemagick libsm-dev
   clang-14 libclang-rt-14-dev
@@ -24,6 +24,8 @@ VIKTORIKS_PACKAGES=(
   libxtst-dev
   # the window managers of GNOME and KDE, and xrandr to change the screen's size
   mutter kwin-x11 dbus-x11 x11-xserver-utils
+  # Wayland compositors with Xwayland, for the desktop-session test
+  weston sway xwayland
 )
 
 # install_missing_packages [LIST...]: the packages of the named lists (default:

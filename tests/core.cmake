@@ -24,4 +24,5 @@ gtest_discover_tests(test_check)
 # The course of a quiz on a fake window: no display, no widgets.
 add_executable(test_quiz test_quiz.cpp)
 target_link_libraries(test_quiz PRIVATE vk_quiz vk_fakes GTest::gtest_main)
+target_compile_definitions(test_quiz PRIVATE GUIDE_FILE="${PROJECT_SOURCE_DIR}/docs/guide.md")
 gtest_discover_tests(test_quiz)

@@ -55,6 +55,7 @@ viktoriks-preview: -rwxr-xr-x usr/bin/viktoriks-preview
 -rw-r--r-- usr/share/applications/viktoriks.desktop
 -rw-r--r-- usr/share/doc/viktoriks/changelog.gz
 -rw-r--r-- usr/share/doc/viktoriks/copyright
+-rw-r--r-- usr/share/doc/viktoriks/guide.md.gz
 -rw-r--r-- usr/share/icons/hicolor/128x128/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/256x256/apps/viktoriks.png
 -rw-r--r-- usr/share/icons/hicolor/32x32/apps/viktoriks.png

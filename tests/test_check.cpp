@@ -497,7 +497,7 @@ TEST(Checker, OpenErrorsAreExplained) {
             << QJsonDocument(o).toJson().toStdString();
     }
 
-    // Another program holds the bank for writing.
+    // Another program's lock on the bank stops the quiz no more than the check.
     TempDir dir;
     const std::string bank = dir.Write("Tests.dat", WorkedExample);
     const int fd = ::open(bank.c_str(), O_RDWR);
@@ -505,8 +505,36 @@ TEST(Checker, OpenErrorsAreExplained) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const Output run = check(dir.Path().string(), {"--json", "Tests.dat"});
     ::close(fd);
-    EXPECT_EQ(run.status, 1);
-    const QJsonObject o = jsonOf(run);
-    EXPECT_EQ(o["error"].toString(), "I/O error 32");
-    EXPECT_TRUE(textOf(problemOf(o, "open")).contains(u("Закройте редактор"))) << run.out;
+    EXPECT_EQ(run.status, 0) << run.out;
+}
+
+// Files whose names differ from the program's only in letter case are all
+// named, with the fix: the program opens its names exactly.
+TEST(Checker, NamesThatDifferOnlyInLetterCase) {
+    const struct {
+        const char* name;
+        std::vector<const char*> files; // each gets the worked example
+        int status;
+        std::vector<const char*> said;
+    } cases[] = {
+        // clang-format off
+        {"two banks, neither named right", {"TESTS.DAT", "tests.dat"}, 1, {"«TESTS.DAT», «tests.dat»", "не возьмёт ни одного из них", "переименуйте его в «Tests.dat»"}},
+        {"one bank in small letters, found as the program finds it", {"tests.dat"}, WithWindows ? 1 : 0, {}},
+        {"the right one and a twin", {"Tests.dat", "TESTS.DAT"}, WithWindows ? 1 : 3, {"«TESTS.DAT», «Tests.dat»", "Оставьте «Tests.dat», а «TESTS.DAT» удалите"}},
+        {"three pictures", {"Tests.dat", "ba.jpg", "BA.JPG", "Ba.jpg"}, WithWindows ? 1 : 3, {"3 файла", "«BA.JPG», «Ba.jpg», «ba.jpg»", "Оставьте «ba.jpg», а «BA.JPG», «Ba.jpg» удалите"}},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const char* f : c.files)
+            dir.Write(f, WorkedExample);
+        const Output run = check(dir.Path().string(), {"--json"});
+        EXPECT_EQ(run.status, c.status) << run.out;
+        const QJsonObject problem = problemOf(jsonOf(run), "letter-case");
+        EXPECT_EQ(problem.isEmpty(), c.said.empty()) << run.out;
+        const QString text = textOf(problem);
+        for (const char* part : c.said)
+            EXPECT_TRUE(text.contains(u(part))) << part << "\n" << text.toStdString();
+    }
 }

@@ -9,6 +9,11 @@
 #include "tempdir.h"
 #include "tool_run.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +22,11 @@
 #include <vector>
 
 using namespace kit;
+
+// Texts in failure messages as text.
+void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -177,33 +187,97 @@ TEST(MakeFormats, GiftSkipsOtherQuestionTypesNamingTheLine) {
     EXPECT_TRUE(skipped[4].startsWith("9: ") && skipped[4].contains(u("эссе")));
 }
 
-TEST(MakeFormats, QuestionsThatCannotBeBankQuestionsAreRefusedWithTheirLine) {
+// Typed text with a question the bank cannot hold is refused, with its line;
+// Moodle's files lose that question alone, with a note naming it.
+TEST(MakeFormats, QuestionsThatCannotBeBankQuestions) {
     std::string hundred;
     for (int i = 1; i <= 100; ++i)
         hundred += "Q" + std::to_string(i) + "\n2\na\nb\n\n";
     const struct {
         const char* name;
         Parsed (*parse)(const QString&);
+        bool skip;
         QString input;
-        const char* refusal; // "line: part of the reason"
+        const char* note; // "line: part of the reason"
+        int kept;
     } cases[] = {
         // clang-format off
-        {"five answers", ParseText, u("Q\na\nb\nc\nd\ne\n"), "1: у вопроса 5 ответов"},
-        {"one answer", ParseText, u("Q1\na\nb\n\nQ2\nx\n"), "5: у вопроса 1 ответ"},
-
-        {"aiken key not among the answers", ParseAiken, u("Q\nA. a\nB. b\nANSWER: D\n"), "4: в строке ANSWER указан ответ D"},
-        {"aiken without a key", ParseAiken, u("Q\nA. a\nB. b\n\nQ2\nA. a\nB. b\nANSWER: A\n"), "1: у вопроса нет строки «ANSWER"},
-        {"gift without a right answer", ParseGift, u("Q {~a ~b}\n"), "1: у вопроса нет верного ответа"},
-        {"gift with two right answers", ParseGift, u("\nQ {=a =b ~c}\n"), "2: у вопроса 2 верных ответа"},
-        {"a hundred questions", ParseText, QString::fromStdString(hundred), "496: это сотый вопрос"},
+        {"five answers", ParseText, false, u("Q\na\nb\nc\nd\ne\n"), "1: у вопроса 5 ответов", 1},
+        {"one answer", ParseText, false, u("Q1\na\nb\n\nQ2\nx\n"), "5: у вопроса 1 ответ", 2},
+        {"a hundred questions", ParseText, false, QString::fromStdString(hundred), "496: это сотый вопрос", 100},
+        {"aiken key not among the answers", ParseAiken, true, u("Q\nA. a\nB. b\nANSWER: D\n\nR\nA. x\nB. y\nANSWER: B\n"), "1: «Q» пропущен: в строке 4 указан ответ D", 1},
+        {"aiken without a key", ParseAiken, true, u("Q\nA. a\nB. b\n\nQ2\nA. a\nB. b\nANSWER: A\n"), "1: «Q» пропущен: после ответов нет строки «ANSWER", 1},
+        {"aiken with five answers", ParseAiken, true, u("Q\nA. a\nB. b\nC. c\nD. d\nE. e\nANSWER: A\n\nR\nA. x\nB. y\nANSWER: B\n"), "1: «Q» пропущен: у вопроса 5 ответов", 1},
+        {"gift without a right answer", ParseGift, true, u("::Т1:: Q {~a ~b}\n\nR {=x ~y}\n"), "1: «Т1» пропущен: у вопроса нет верного ответа", 1},
+        {"gift with two right answers", ParseGift, true, u("\nQ {=a =b ~c}\n\nR {=x ~y}\n"), "2: «Q» пропущен: у вопроса 2 верных ответа", 1},
+        {"gift multiple response", ParseGift, true, u("::Флаг:: Цвета? {~%50%yellow ~%50%off-beige ~%-100%red}\n\nR {=x ~y}\n"), "1: «Флаг» пропущен: у вопроса несколько верных ответов", 1},
+        {"gift weights without full credit", ParseGift, true, u("::Т:: Q {~%50%a ~b}\n\nR {=x ~y}\n"), "1: «Т» пропущен: ни один ответ не даёт полного балла", 1},
+        {"gift with one answer", ParseGift, true, u("Q {=a ~%0%}\n\nR {=x ~y}\n"), "1: «Q» пропущен: пустой ответ", 1},
+        {"gift with five answers", ParseGift, true, u("::Пять:: Q {=a ~b ~c ~d ~e}\n\nR {=x ~y}\n"), "1: «Пять» пропущен: у вопроса 5 ответов", 1},
+        {"gift description", ParseGift, true, u("::Д:: Про реки.\n\nR {=x ~y}\n"), "1: «Д» пропущен: нет ответов в фигурных скобках", 1},
         // clang-format on
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Parsed parsed = c.parse(c.input);
-        CheckBankLimits(parsed);
-        const QStringList refused = notes(parsed, true);
-        EXPECT_TRUE(anyContains(refused, u(c.refusal))) << refused.join('\n').toStdString();
+        CheckBankLimits(parsed, c.skip);
+        const QStringList found = notes(parsed, !c.skip);
+        EXPECT_TRUE(anyContains(found, u(c.note))) << found.join('\n').toStdString();
+        if (c.skip) {
+            EXPECT_EQ(notes(parsed, true), QStringList());
+        }
+        EXPECT_EQ(static_cast<int>(parsed.questions.size()), c.kept);
+    }
+}
+
+// Text as Moodle's editor writes it becomes what a pupil should read.
+TEST(MakeFormats, MoodleTextsBecomeWhatAPupilReads) {
+    const struct {
+        const char* gift;
+        const char* shown; // "question | answer | ..."
+    } cases[] = {
+        // clang-format off
+        {"[html]<p dir\\=\"ltr\" style\\=\"text-align\\: left;\">Река?</p>{=<p>Волга</p> ~<p dir\\=\"ltr\">Обь с Иртышом</p>}", "Река? | Волга | Обь с Иртышом"},
+        {"[html]Какая река<br>самая длинная?<br/>Ответ:{=Нил ~<b>Амазонка</b>}", "Какая река самая длинная? Ответ: | Нил | Амазонка"},
+        {"[html]<ul><li>один</li><li>два</li></ul>{=a ~b}", "один два | a | b"},
+        {"[html]в&nbsp;мире &mdash; &laquo;да&raquo; &#8212; &#x2014; &amp; &lt;b&gt;{=a ~b}", "в мире — «да» — — & <b> | a | b"},
+        {"[html]Точка &unknown; и &#0; и &#xD800;{=a ~b}", "Точка &unknown; и &#0; и &#xD800; | a | b"},
+        {"[markdown]**Самая** _длинная_ `река` *мира*?{=__Нил__ ~snake_case}", "Самая длинная река мира? | Нил | snake_case"},
+        {"[moodle]Что значит &amp; в <b>R&D</b>?{=<и> ~или}", "Что значит &amp; в <b>R&D</b>? | <и> | или"},
+        {"[plain]<p>как набрано</p>{=&nbsp; ~b}", "<p>как набрано</p> | &nbsp; | b"},
+        {"Без пометки &mdash; как набрано {=a ~b}", "Без пометки &mdash; как набрано | a | b"},
+        {"[html]Тире&#8212;без обратной связи{=a&#8212;b#верно ~c}", "Тире—без обратной связи | a—b | c"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gift);
+        Parsed parsed = ParseGift(u(c.gift));
+        EXPECT_EQ(summary(parsed), QStringList{u(c.shown)});
+        EXPECT_EQ(notes(parsed, false), QStringList());
+    }
+}
+
+// What the bank cannot show is named: pictures and partial credit.
+TEST(MakeFormats, PicturesAndPartialCreditGetANote) {
+    const struct {
+        const char* gift;
+        const char* note;
+    } cases[] = {
+        // clang-format off
+        {"::Карта::[html]<p>Материк?</p><img src\\=\"@@PLUGINFILE@@/map.png\">{=a ~b}", "1: «Карта»: в вопросе была картинка, в окне её не будет"},
+        {"::Карта:: Материк? @@PLUGINFILE@@/map.png {=a ~b}", "1: «Карта»: в вопросе была картинка"},
+        {"::М::[markdown]Материк? ![карта](map.png){=a ~b}", "1: «М»: в вопросе была картинка"},
+        {"::Флаг::[html]Флаг?{\n=<img src\\=\"a.png\">Россия\n~Франция}", "2: «Флаг»: в ответе «Россия» была картинка"},
+        {"::Столица:: Столица?{\n=Москва\n~%50%Петербург#почти\n~Казань}", "3: «Столица»: ответ «Петербург» давал 50% балла, а в банке он будет неверным"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gift);
+        Parsed parsed = ParseGift(u(c.gift));
+        EXPECT_EQ(parsed.questions.size(), 1);
+        const QStringList noted = notes(parsed, false);
+        ASSERT_EQ(noted.size(), 1) << noted.join('\n').toStdString();
+        EXPECT_TRUE(noted.front().startsWith(u(c.note))) << noted.front().toStdString();
     }
 }
 
@@ -254,15 +328,154 @@ TEST(Make, NeverOverwritesWithoutForce) {
     r = run(VIKTORIKS_MAKE, dir, {"--force", "in.txt"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(readFile(dir / "Tests.dat"), "1\r\nQ\r\n2\r\na\r\nb\r\n\r\n");
+    EXPECT_EQ(readFile(dir / "Tests.dat.bak"), "old");
+    // One backup: the next --force replaces it.
+    dir.Write("in.txt", "R\nx\ny\n");
+    r = run(VIKTORIKS_MAKE, dir, {"--force", "in.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "Tests.dat.bak"), "1\r\nQ\r\n2\r\na\r\nb\r\n\r\n");
 }
 
-TEST(Make, RefusedInputWritesNothingAndSaysWhere) {
+// Converting a file in place keeps it as NAME.bak; a file that already reads
+// as a bank keeps its "&&" and blanks, whatever its encoding and line ends.
+TEST(Make, BankShapedInputIsConvertedAsABank) {
+    const std::string typed = "2\n  R&&D \n2\nДа\nНет\n\nRock & roll?\n3\nx\ny\nz\n";
+    const QString text = u(typed.c_str());
+    auto utf16 = [&text](bool big, bool mark) {
+        QByteArray out;
+        if (mark) out += big ? "\xFE\xFF" : "\xFF\xFE";
+        for (QChar c : QString(text).replace('\n', QStringLiteral("\r\n"))) {
+            const char hi = static_cast<char>(c.unicode() >> 8),
+                       lo = static_cast<char>(c.unicode() & 0xFF);
+            out.append(big ? hi : lo).append(big ? lo : hi);
+        }
+        return out.toStdString();
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* encoding;
+    } cases[] = {
+        {"UTF-8, LF", typed, "UTF-8"},
+        {"UTF-8 with a mark, CR LF", "\xEF\xBB\xBF" + crlf({"1", "R&&D", "2", "a", "b", ""}),
+         "UTF-8 (с меткой BOM)"},
+        {"UTF-16LE with a mark", utf16(false, true), "UTF-16LE с меткой BOM"},
+        {"UTF-16LE", utf16(false, false), "UTF-16LE"},
+        {"UTF-16BE with a mark", utf16(true, true), "UTF-16BE с меткой BOM"},
+        {"UTF-16BE", utf16(true, false), "UTF-16BE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("amp.dat", c.bytes);
+        const ToolRun r = run(VIKTORIKS_MAKE, dir, {"amp.dat", "-o", "amp.dat", "--force"});
+        EXPECT_NE(r.out.find(std::string("вход: банк вопросов, ") + c.encoding), std::string::npos)
+            << r.out << r.err;
+        EXPECT_EQ(readFile(dir / "amp.dat.bak"), c.bytes);
+        const QStringList bank = loaded(dir / "amp.dat");
+        ASSERT_FALSE(bank.isEmpty());
+        EXPECT_EQ(bank.front(), bank.size() == 1 ? u("R&&D | a | b") : u("  R&&D  | Да | Нет"));
+        if (bank.size() == 2) {
+            // The lone "&" would underline the next letter: it is doubled, and said so.
+            EXPECT_EQ(bank[1], u("Rock && roll? | x | y | z"));
+            EXPECT_EQ(r.status, 3);
+            EXPECT_NE(r.err.find("строка 7: знак «&» записан как «&&»"), std::string::npos)
+                << r.err;
+        } else {
+            EXPECT_EQ(r.status, 0) << r.err;
+        }
+    }
+}
+
+// An Aiken file with questions the bank cannot hold: those are skipped with
+// their line and reason, the rest written.
+TEST(Make, AikenFileConverts) {
     TempDir dir;
-    dir.Write("in.gift", "Q1 {=a ~b}\n\nQ2 {~a ~b}\n");
-    const ToolRun r = run(VIKTORIKS_MAKE, dir, {"--from", "gift", "in.gift", "-o", "out.dat"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("строка 3: у вопроса нет верного ответа"), std::string::npos) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.dat"));
+    std::filesystem::copy_file(KIT_DATA "/questions.aiken.txt", dir / "q.txt");
+    const ToolRun r = run(VIKTORIKS_MAKE, dir, {"--from", "aiken", "q.txt"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(loaded(dir / "Tests.dat"),
+              (QStringList{u("Какая река самая длинная в Европе? | Волга | Дунай | Днепр"),
+                           u("Какой океан самый большой? | Тихий | Атлантический | Индийский | "
+                             "Северный Ледовитый"),
+                           u("Где находится Эверест? | В Гималаях | В Андах")}));
+    for (const char* note :
+         {"строка 14: «Столица Австралии?» пропущен: в строке 17 указан ответ E",
+          "строка 19: «Сколько материков на Земле?» пропущен: после ответов нет строки",
+          "строка 24: «Какое море самое солёное?» пропущен: у вопроса 5 ответов"})
+        EXPECT_NE(r.err.find(note), std::string::npos) << note << "\n" << r.err;
+}
+
+// A bank that is not Windows-1251 goes to Moodle as what it is, and is said to be.
+TEST(Make, ToMoodleFromABankInAnotherEncoding) {
+    TempDir dir;
+    dir.Write("utf8.dat", u("1\r\nСнег?\r\n2\r\nБелый\r\nR&&D\r\n\r\n").toUtf8().toStdString());
+    const ToolRun r = run(VIKTORIKS_MAKE, dir, {"--to", "gift", "utf8.dat"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("сохранён в кодировке UTF-8, а не в Windows-1251"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, u("::1:: Снег? {\n  =Белый\n  ~R&D\n}\n\n").toStdString());
+}
+
+// The exit status says what was written: 0 all, 3 with questions skipped or
+// changed, 1 nothing (the reason with its line).
+TEST(Make, ExitStatusSaysWhatWasWritten) {
+    const struct {
+        const char* name;
+        const char* format;
+        const char* input;
+        int status;
+        const char* said; // on standard error
+    } cases[] = {
+        // clang-format off
+        {"all taken", "gift", "Q1 {=a ~b}\n", 0, ""},
+        {"a question skipped", "gift", "Q1 {=a ~b}\n\nQ2 {~a ~b}\n", 3, "строка 3: «Q2» пропущен: у вопроса нет верного ответа"},
+        {"partial credit", "gift", "Q1 {=a ~%50%b}\n", 3, "давал 50% балла"},
+        {"an unclosed brace", "gift", "Q1 {=a ~b}\n\nQ2 {=a ~b\n\nQ3 {=c ~d}\n", 1, "строка 3: фигурная скобка «{» не закрыта"},
+        {"no question at all", "gift", "// only a comment\n", 1, "не найдено ни одного вопроса"},
+        {"aiken with a question skipped", "aiken", "Q\nA. a\nB. b\nANSWER: C\n\nR\nA. x\nB. y\nANSWER: A\n", 3, "строка 1: «Q» пропущен"},
+        {"typed text with six answers", "text", "Q\n2\na\nb\nc\nd\ne\nf\n", 1, "строка 1: у вопроса 7 ответов"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.Write("in", c.input);
+        const ToolRun r = run(VIKTORIKS_MAKE, dir, {"--from", c.format, "in", "-o", "out.dat"});
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(std::filesystem::exists(dir / "out.dat"), c.status != 1);
+    }
+}
+
+// A file in the shape of Moodle's GIFT export: every single-answer question
+// comes over clean, every other one is skipped with its line and title.
+TEST(Make, MoodleExportConverts) {
+    TempDir dir;
+    std::filesystem::copy_file(KIT_DATA "/moodle-export.gift", dir / "export.gift");
+    const ToolRun r = run(VIKTORIKS_MAKE, dir, {"--from", "gift", "export.gift"});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(loaded(dir / "Tests.dat"),
+              (QStringList{u("Самая длинная река Европы? | Волга | Дунай | Урал"),
+                           u("Байкал — самое глубокое озеро в мире? Где оно? | В Сибири | На "
+                             "Урале | В Карелии — у границы"),
+                           u("Какой материк на карте? | Африка | Австралия"),
+                           u("Столица России? | Москва | Санкт-Петербург | Казань"),
+                           u("Где течёт Обь с Иртышом? | В Сибири | В Европе"),
+                           u("Что значит &&amp; в R&&D? | <и> | или")}));
+    for (const char* note :
+         {"строка 23: «Карта»: в вопросе была картинка", "строка 30: «Цвета флага» пропущен",
+          "строка 40: «Столица»: ответ «Санкт-Петербург» давал 50% балла",
+          "строка 46: «Эссе» пропущен: вопрос другого типа (эссе)",
+          "строка 50: «Верно ли» пропущен: вопрос другого типа (верно/неверно)",
+          "строка 54: «Площадь» пропущен: вопрос другого типа (числовой ответ)",
+          "строка 60: «Пары» пропущен: вопрос другого типа (на соответствие)",
+          "строка 68: «Короткий» пропущен: вопрос другого типа (короткий ответ)",
+          "строка 75: «Пять ответов» пропущен: у вопроса 5 ответов",
+          "строка 85: «Описание» пропущен"})
+        EXPECT_NE(r.err.find(note), std::string::npos) << note << "\n" << r.err;
+    const ToolRun check = run(VIKTORIKS_CHECK, dir, {"Tests.dat"});
+    EXPECT_EQ(check.status, 0) << check.out;
 }
 
 TEST(Make, ReplaceMapsTheCommonCharactersAndSaysWhatItChanged) {
@@ -270,17 +483,17 @@ TEST(Make, ReplaceMapsTheCommonCharactersAndSaysWhatItChanged) {
     dir.Write("in.txt", u("Площадь: 3 × 4 м²?\n“12 м^2” ≈ 12 π\n−12\n").toUtf8().toStdString());
     ToolRun r = run(VIKTORIKS_MAKE, dir, {"in.txt"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("строка 1: столбец 12: знака U+00D7 «×»"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("строка 1, столбец 12: знака U+00D7 «×»"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--replace"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "Tests.dat"));
 
     r = run(VIKTORIKS_MAKE, dir, {"--replace", "in.txt"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* change : {"строка 1: × → x", "строка 1: ² → ^2", "строка 2: ≈ → ~",
+    EXPECT_EQ(r.status, 3) << r.err;
+    for (const char* change : {"строка 1: × → x", "строка 1: м² → кв. м", "строка 2: ≈ → ~",
                                "строка 2: π → пи", "строка 3: − → -"})
         EXPECT_NE(r.out.find(change), std::string::npos) << change << "\n" << r.out;
     EXPECT_EQ(loaded(dir / "Tests.dat"),
-              QStringList{u("Площадь: 3 x 4 м^2? | “12 м^2” ~ 12 пи | -12")});
+              QStringList{u("Площадь: 3 x 4 кв. м? | “12 м^2” ~ 12 пи | -12")});
 }
 
 // To Moodle and back gives the same bank, for both formats.
@@ -320,8 +533,8 @@ TEST(Make, GiftExportPassesTheChecker) {
                                  .toUtf8()
                                  .toStdString());
     const ToolRun r = run(VIKTORIKS_MAKE, dir, {"--from", "gift", "export.gift"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("строка 10: вопрос другого типа (верно/неверно) пропущен"),
+    ASSERT_EQ(r.status, 3) << r.err;
+    EXPECT_NE(r.err.find("строка 10: «TF» пропущен: вопрос другого типа (верно/неверно)"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(loaded(dir / "Tests.dat"),
@@ -393,5 +606,98 @@ TEST(Make, RewritingFixesBanksSavedTheWrongWay) {
         ASSERT_EQ(r.status, 0) << r.err;
         const ToolRun check = run(VIKTORIKS_CHECK, dir, {"Tests.dat"});
         EXPECT_EQ(check.status, 0) << check.out;
+    }
+}
+
+namespace {
+
+// The checker's report on a file, as JSON.
+QJsonObject checked(const TempDir& dir, const std::string& file) {
+    const ToolRun r = run(VIKTORIKS_CHECK, dir, {"--json", file});
+    return QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object();
+}
+
+QJsonObject problemOf(const QJsonObject& report, const QString& kind) {
+    for (const auto& p : report["problems"].toArray())
+        if (p.toObject()["kind"].toString() == kind) return p.toObject();
+    return {};
+}
+
+} // namespace
+
+// Every command the checker suggests fixes the file it names and nothing
+// else: run as written in a folder that also holds a good Tests.dat, it
+// leaves that bank byte for byte as it was, keeps the old file as .bak, and
+// the checker then finds no such fault.
+TEST(Make, TheCheckersAdviceIsSafeToFollow) {
+    const std::string utf8 = u("1\r\nСнег?\r\n2\r\nБелый\r\nR&&D\r\n\r\n").toUtf8().toStdString();
+    QByteArray utf16{"\xFF\xFE"};
+    for (QChar c : u("1\r\nСнег?\r\n2\r\nБелый\r\nЧёрный\r\n\r\n"))
+        utf16.append(static_cast<char>(c.unicode() & 0xFF))
+            .append(static_cast<char>(c.unicode() >> 8));
+    const struct {
+        const char* kind;
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"utf8", "amp.dat", utf8},
+        {"bom", "amp.dat", Bom + crlf({"1", "Q", "2", "a", "b", ""})},
+        {"lf", "amp.dat", "2\nQ\n2\na\nb\n\nR\n2\nc\nd\n"},
+        {"control", "amp.dat", crlf({"1", "Q\x01", "2", "a", "b", ""})},
+        {"utf16", "amp.dat", utf16.toStdString()},
+        {"utf8", "имя с пробелом.dat", utf8},
+        {"utf8", "./-dash.dat", utf8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.file);
+        TempDir dir;
+        dir.Write("Tests.dat", WorkedExample);
+        dir.Write(c.file, c.bytes);
+        const QJsonObject problem = problemOf(checked(dir, c.file), u(c.kind));
+        ASSERT_FALSE(problem.isEmpty());
+        const QString hint = problem["hint"].toString();
+        const qsizetype at = hint.indexOf(u("viktoriks-make "));
+        ASSERT_GE(at, 0) << hint.toStdString();
+        // The command as the teacher copies it: up to the closing bracket or full stop.
+        QString command = hint.mid(at);
+        static const QRegularExpression end(QStringLiteral("( \\(| \\)|\\.$)"));
+        command.truncate(command.indexOf(end) < 0 ? command.size() : command.indexOf(end));
+        command.replace(0, QStringLiteral("viktoriks-make").size(),
+                        QString::fromUtf8(VIKTORIKS_MAKE));
+        QProcess shell;
+        shell.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        ASSERT_TRUE(shell.waitForFinished(60'000));
+        EXPECT_NE(shell.exitCode(), 1) << command.toStdString() << "\n"
+                                       << shell.readAllStandardError().toStdString();
+        EXPECT_EQ(readFile(dir / "Tests.dat"), WorkedExample);
+        EXPECT_EQ(readFile(dir / (std::string(c.file) + ".bak")), c.bytes);
+        EXPECT_TRUE(problemOf(checked(dir, c.file), u(c.kind)).isEmpty());
+        EXPECT_EQ(loaded(dir / c.file).size(), c.kind == std::string("lf") ? 2 : 1);
+    }
+}
+
+// viktoriks-make's text input tells a forgotten empty line and an answer too
+// many with the checker's own words for the same slip in a bank.
+TEST(Make, TextSlipsGetTheCheckersHints) {
+    const struct {
+        const char* kind;
+        std::vector<const char*> lines;
+    } cases[] = {
+        {"missing-separator", {"2", "Q1", "2", "a", "b", "Q2", "2", "x", "y", ""}},
+        {"answers-more", {"2", "Q1", "2", "a", "b", "c", "", "Q2", "2", "x", "y", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        TempDir dir;
+        std::string bank;
+        for (const char* line : c.lines)
+            bank += std::string(line) + "\r\n";
+        dir.Write("in.dat", bank);
+        const QString hint = problemOf(checked(dir, "in.dat"), u(c.kind))["hint"].toString();
+        ASSERT_FALSE(hint.isEmpty());
+        const ToolRun r = run(VIKTORIKS_MAKE, dir, {"in.dat", "-o", "out.dat"});
+        EXPECT_NE(r.err.find(hint.toStdString()), std::string::npos) << hint.toStdString() << "\n"
+                                                                     << r.err;
     }
 }

@@ -9,8 +9,13 @@
 #include "platform/clock.h"
 #include "tempdir.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -85,27 +90,80 @@ TEST(Percentage, RoundsToTheNearestAndHalvesToEven) {
         EXPECT_EQ(Percentage(c.right, c.count), c.percent) << c.right << " of " << c.count;
 }
 
-TEST(GradeFor, BandsAndTheirBoundaries) {
-    const struct {
-        int percent;
-        const char* caption;
-        std::optional<QuizColor> color;
-    } cases[] = {
-        // clang-format off
-        {0,   "\"2\" - неудовлетворительно", std::nullopt},
-        {49,  "\"2\" - неудовлетворительно", std::nullopt},
-        {50,  "\"3\" - удовлетворительно",   0x008000},
-        {74,  "\"3\" - удовлетворительно",   0x008000},
-        {75,  "\"4\" - хорошо",              0x0000FF},
-        {94,  "\"4\" - хорошо",              0x0000FF},
-        {95,  "\"5\" - отлично",             0xFF0000},
-        {100, "\"5\" - отлично",             0xFF0000},
-        // clang-format on
-    };
-    for (const auto& c : cases) {
-        const GradeBand band = GradeFor(c.percent);
-        EXPECT_STREQ(band.Caption, c.caption) << c.percent;
-        EXPECT_EQ(band.Color, c.color) << c.percent;
+// The grade table of the teacher's guide, read as a teacher reads it: rows of
+// "LOW–HIGH %", the caption as the window shows it, and its colour's name.
+struct GuideGrade {
+    int lowest = 0, highest = 0;
+    std::string caption;
+    QuizColor color = 0;
+};
+
+std::vector<GuideGrade> GuideGrades() {
+    std::ifstream guide(GUIDE_FILE);
+    if (!guide) throw std::runtime_error("cannot read " + std::string(GUIDE_FILE));
+    const std::map<std::string, QuizColor> colors = {
+        {"зелёный", 0x008000}, {"синий", 0x0000FF}, {"красный", 0xFF0000}};
+    const std::regex row(R"(^\|\s*(\d+)–(\d+) %\s*\|\s*(.*\S)\s*\|\s*(\S+)\s*\|\s*$)");
+    std::vector<GuideGrade> grades;
+    std::string line;
+    bool inTable = false;
+    while (std::getline(guide, line)) {
+        if (line.rfind("| Процент верных ответов |", 0) == 0) {
+            inTable = true;
+            std::getline(guide, line); // |---|---|---|
+            continue;
+        }
+        if (!inTable) continue;
+        if (line.empty() || line[0] != '|') break;
+        std::smatch m;
+        if (!std::regex_match(line, m, row)) throw std::runtime_error("guide row: " + line);
+        const auto color = colors.find(m[4].str());
+        if (color == colors.end()) throw std::runtime_error("guide colour: " + m[4].str());
+        grades.push_back({std::stoi(m[1].str()), std::stoi(m[2].str()), m[3].str(), color->second});
+    }
+    std::sort(grades.begin(), grades.end(),
+              [](const GuideGrade& a, const GuideGrade& b) { return a.lowest < b.lowest; });
+    return grades;
+}
+
+// The colour a pupil sees: a band without one keeps the layout's red.
+QuizColor SeenColor(const GradeBand& band) {
+    return band.Color.value_or(0xFF0000);
+}
+
+TEST(GradeBands, TheGuideListsTheSameTable) {
+    const std::vector<GuideGrade> guide = GuideGrades();
+    ASSERT_EQ(guide.size(), std::size(GradeBands)) << "rows in the guide's grade table";
+    for (std::size_t i = 0; i < guide.size(); ++i) {
+        const GradeBand& band = GradeBands[i];
+        const int highest = i + 1 < guide.size() ? GradeBands[i + 1].LowestPercent - 1 : 100;
+        SCOPED_TRACE(band.Caption);
+        EXPECT_EQ(guide[i].lowest, band.LowestPercent);
+        EXPECT_EQ(guide[i].highest, highest);
+        EXPECT_EQ(guide[i].caption, band.Caption);
+        EXPECT_EQ(guide[i].color, SeenColor(band));
+    }
+}
+
+// Each edge of a band, of the table's and of the guide's: the percentage
+// below it and the one at it get the grade the guide promises.
+TEST(GradeFor, EveryEdgeGivesTheGradeTheGuidePromises) {
+    const std::vector<GuideGrade> guide = GuideGrades();
+    ASSERT_FALSE(guide.empty());
+    std::set<int> percents = {0, 100};
+    for (const GradeBand& band : GradeBands)
+        percents.insert({band.LowestPercent - 1, band.LowestPercent});
+    for (const GuideGrade& g : guide)
+        percents.insert({g.lowest - 1, g.lowest, g.highest, g.highest + 1});
+    for (const int p : percents) {
+        if (p < 0 || p > 100) continue;
+        const auto promised = std::find_if(guide.begin(), guide.end(), [p](const GuideGrade& g) {
+            return g.lowest <= p && p <= g.highest;
+        });
+        ASSERT_NE(promised, guide.end()) << p << " % is in no row of the guide";
+        const GradeBand& band = GradeFor(p);
+        EXPECT_EQ(band.Caption, promised->caption) << p << " %";
+        EXPECT_EQ(SeenColor(band), promised->color) << p << " %";
     }
 }
 
@@ -190,7 +248,7 @@ TEST_F(QuizTest, SlotsAboveTheAnswerCountKeepTheirValues) {
 // Over many preparations at different times of day the right answer lands at
 // every position about equally often.
 TEST_F(QuizTest, RightAnswerLandsEverywhereEvenly) {
-    for (int count = 2; count <= 4; ++count) {
+    for (int count = MinAnswers; count <= MaxAnswers; ++count) {
         SCOPED_TRACE(std::to_string(count) + " answers");
         ResetQuiz();
         BindQuizView(&view);
@@ -224,48 +282,44 @@ TEST_F(QuizTest, RightAnswerLandsEverywhereEvenly) {
 
 // --- the steps on the view --------------------------------------------------------------
 
-TEST_F(QuizTest, OneQuestionStepInOrder) {
+TEST_F(QuizTest, QuestionOnTheViewWithItsAnswersInTheOrderDrawn) {
     UseBank({4, 2});
-    clock.SetTimeOfDay(28800024); // answers in file order
+    clock.SetTimeOfDay(28800008); // 3, 4, 1, 2 for four answers
     StartQuiz();
-    const std::vector<std::string> steps = {
-        // clang-format off
-        "question Q1",
-        "answer 1 1", "answer 2 2",
-        "answer 3 hidden", "answer 4 hidden", "button 3 hidden", "button 4 hidden",
-        "answer 3 3", "answer 3 shown", "button 3 shown",
-        "answer 4 4", "answer 4 shown", "button 4 shown",
-        "progress Вопрос 1 из 2",
-        // clang-format on
-    };
-    EXPECT_EQ(view.Log, steps);
+    EXPECT_EQ(view.Question, "Q1");
+    EXPECT_TRUE(view.QuestionVisible);
+    EXPECT_EQ(view.Progress, "Вопрос 1 из 2");
+    for (int k = 1; k <= MaxAnswers; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        EXPECT_EQ(view.Answer[at], std::to_string(Quiz.AnswerOrder[k])) << k;
+        EXPECT_TRUE(view.AnswerVisible[at]) << k;
+        EXPECT_TRUE(view.ButtonVisible[at]) << k;
+    }
+    EXPECT_EQ(view.Answer[1], "3");
+    EXPECT_FALSE(view.HeadingVisible);
+    EXPECT_FALSE(view.ScoreVisible);
     EXPECT_EQ(Quiz.QuestionNo, 2);
     EXPECT_EQ(Quiz.RightCount, 0);
     EXPECT_FALSE(Quiz.TestFinished);
 }
 
-TEST_F(QuizTest, ResultStepInOrder) {
-    UseBank({2, 2, 2, 2});
+TEST_F(QuizTest, ResultScreenShowsTheScoreAndNothingToAnswer) {
+    UseBank({2, 2, 4, 2});
     StartQuiz();
     Answer(true);
     Answer(false);
-    Answer(true);
-    view.Log.clear();
+    Answer(true); // question 4 on the view now, after a four-answer one
     Answer(false);
-    const std::vector<std::string> steps = {
-        // clang-format off
-        "button 1 hidden", "button 2 hidden", "button 3 hidden", "button 4 hidden",
-        "heading shown",
-        "question hidden",
-        "button 1 hidden", "button 2 hidden", "button 3 hidden", "button 4 hidden",
-        "answer 1 hidden", "answer 2 hidden", "answer 3 hidden", "answer 4 hidden",
-        "score shown",
-        "percentage 50 %",
-        "progress Тест закончен",
-        "grade \"3\" - удовлетворительно",
-        // clang-format on
-    };
-    EXPECT_EQ(view.Log, steps);
+    EXPECT_TRUE(view.HeadingVisible);
+    EXPECT_TRUE(view.ScoreVisible);
+    EXPECT_FALSE(view.QuestionVisible);
+    for (int k = 1; k <= MaxAnswers; ++k) {
+        EXPECT_FALSE(view.AnswerVisible[static_cast<std::size_t>(k)]) << k;
+        EXPECT_FALSE(view.ButtonVisible[static_cast<std::size_t>(k)]) << k;
+    }
+    EXPECT_EQ(view.Percentage, "50 %");
+    EXPECT_EQ(view.Progress, "Тест закончен");
+    EXPECT_EQ(view.Grade, "\"3\" - удовлетворительно");
     EXPECT_EQ(view.GradeColor, GradeGreen);
     EXPECT_TRUE(Quiz.TestFinished);
     EXPECT_EQ(Quiz.QuestionNo, 5);
@@ -283,7 +337,7 @@ TEST_F(QuizTest, PositionsShownFollowTheCountOfEachQuestion) {
         EXPECT_EQ(view.Question, "Q" + std::to_string(i));
         EXPECT_EQ(view.Progress, "Вопрос " + std::to_string(i) + " из 6");
         EXPECT_EQ(Quiz.QuestionNo, i + 1);
-        for (int k = 1; k <= 4; ++k) {
+        for (int k = 1; k <= MaxAnswers; ++k) {
             EXPECT_EQ(view.ButtonVisible[static_cast<std::size_t>(k)], k <= count) << k;
             EXPECT_EQ(view.AnswerVisible[static_cast<std::size_t>(k)], k <= count) << k;
         }
@@ -407,7 +461,7 @@ TEST_F(QuizTest, ResetQuizReturnsEverythingToTheStart) {
     EXPECT_FALSE(Quiz.TestFinished);
     EXPECT_EQ(Quiz.QuestionCount, 0);
     EXPECT_EQ(Quiz.QuestionsRead, 0);
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= MaxAnswers; ++k)
         EXPECT_EQ(Quiz.AnswerOrder[k], 0) << k;
     EXPECT_EQ(Quiz.Tests[1].Question, "");
     EXPECT_EQ(Quiz.Tests[2].Count, 0);

@@ -563,23 +563,25 @@ bool otherProcessCanLockForWriting(const std::string& name, Lock kind) {
 
 } // namespace
 
-TEST(ReadSharing, FileLockedForWritingIsASharingViolation) {
+// Whoever holds a lock on the file, the reading goes on: the file is read as
+// it is, unprotected while that lock lasts.
+TEST(ReadSharing, LockOfAnotherProcessDoesNotStopTheReading) {
     for (Lock kind : {Lock::Posix, Lock::OpenFileDescription, Lock::Flock}) {
         SCOPED_TRACE(static_cast<int>(kind));
         TempDir dir;
-        const std::string name = dir.Write("Tests.dat", "1\r\n");
+        const std::string name = dir.Write("Tests.dat", "1\r\n2\r\n");
         TextFile f;
         f.Assign(name);
-        {
-            Writer writer(name, kind);
-            EXPECT_EQ(ioCodeOf([&] { f.Reset(); }), ioSharingViolation);
-            EXPECT_FALSE(f.IsOpen());
-        }
-        f.Reset(); // the writer is gone
+        Writer writer(name, kind);
+        f.Reset();
+        EXPECT_EQ(f.ReadLine(), "1");
+        f.Reset();
         EXPECT_EQ(f.ReadLine(), "1");
     }
 }
 
+// The read lock shuts out writers that take a write lock (which needs the
+// right to write), and it is held throughout while the file is opened anew.
 TEST(ReadSharing, OpenFileKeepsWritersOutButLetsReadersIn) {
     TempDir dir;
     const std::string name = dir.Write("Tests.dat", "1\r\n");
@@ -589,13 +591,15 @@ TEST(ReadSharing, OpenFileKeepsWritersOutButLetsReadersIn) {
     f.Reset();
     other.Reset();
     EXPECT_EQ(other.ReadLine(), "1");
-    for (Lock kind : {Lock::Posix, Lock::OpenFileDescription, Lock::Flock}) {
+    other.Close();
+    for (Lock kind : {Lock::Posix, Lock::OpenFileDescription}) {
         SCOPED_TRACE(static_cast<int>(kind));
         EXPECT_FALSE(otherProcessCanLockForWriting(name, kind));
+        f.Reset();
+        EXPECT_FALSE(otherProcessCanLockForWriting(name, kind)) << "after opening it anew";
     }
     f.Close();
-    other.Close();
-    for (Lock kind : {Lock::Posix, Lock::OpenFileDescription, Lock::Flock})
+    for (Lock kind : {Lock::Posix, Lock::OpenFileDescription})
         EXPECT_TRUE(otherProcessCanLockForWriting(name, kind));
 }
 

@@ -20,6 +20,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -477,6 +478,97 @@ TEST_F(SecretTest, ToolChecksTheFileWithoutShowingThePassword) {
         else
             EXPECT_TRUE(fs::is_empty(Path(c.name))) << c.name;
     }
+}
+
+// A setting that someone besides the administrator could have written is not
+// the teacher's: the shipped password applies, and both the program and
+// viktoriks-passwd --check say which place is wrong and how to put it right.
+TEST_F(SecretTest, SettingOthersCouldWriteGivesShippedPasswordAndSaysHowToFix) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t pupil = nobody->pw_uid;
+    ASSERT_EQ(::geteuid(), 0u) << "files of root's and of another user's are made as root";
+    // The place of each case: CASE/viktoriks/exit-password.
+    // clang-format off
+    const struct {
+        const char* name;
+        void (*spoil)(const std::string& parent, const std::string& folder, const std::string& file, uid_t pupil);
+        const char* wrong;  // what the message names, the place last
+        const char* fix;
+        const char* place;  // "parent", "folder" or "file": the place named
+    } cases[] = {
+        {"file-of-a-pupil",    [](auto&, auto&, auto& f, uid_t u) { ASSERT_EQ(::chown(f.c_str(), u, 0), 0); },
+         "принадлежит пользователю «nobody», а не администратору (root)", "sudo chown root:root", "file"},
+        {"file-group-writes",  [](auto&, auto&, auto& f, uid_t) { ASSERT_EQ(::chmod(f.c_str(), 0664), 0); },
+         "может не только администратор (права 0664)", "sudo chmod 644", "file"},
+        {"file-all-write",     [](auto&, auto&, auto& f, uid_t) { ASSERT_EQ(::chmod(f.c_str(), 0666), 0); },
+         "может не только администратор (права 0666)", "sudo chmod 644", "file"},
+        {"folder-of-a-pupil",  [](auto&, auto& d, auto&, uid_t u) { ASSERT_EQ(::chown(d.c_str(), u, 0), 0); },
+         "принадлежит пользователю «nobody»", "sudo chown root:root", "folder"},
+        {"folder-group-writes", [](auto&, auto& d, auto&, uid_t) { ASSERT_EQ(::chmod(d.c_str(), 0775), 0); },
+         "может не только администратор (права 0775)", "sudo chmod 755", "folder"},
+        {"folder-sticky",      [](auto&, auto& d, auto&, uid_t) { ASSERT_EQ(::chmod(d.c_str(), 01777), 0); },
+         "может не только администратор (права 1777)", "sudo chmod 755", "folder"},
+        {"parent-all-write",   [](auto& p, auto&, auto&, uid_t) { ASSERT_EQ(::chmod(p.c_str(), 0777), 0); },
+         "может не только администратор (права 0777)", "sudo chmod 755", "parent"},
+        {"parent-of-a-pupil",  [](auto& p, auto&, auto&, uid_t u) { ASSERT_EQ(::chown(p.c_str(), u, 0), 0); },
+         "принадлежит пользователю «nobody»", "sudo chown root:root", "parent"},
+        // A link from a sound folder to a file in a folder the pupil owns.
+        {"link-to-a-pupil's-folder", [](auto& p, auto& d, auto& f, uid_t u) {
+             const std::string elsewhere = p + "/elsewhere";
+             ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+             ASSERT_EQ(::rename(f.c_str(), (elsewhere + "/exit-password").c_str()), 0);
+             ASSERT_EQ(::symlink((elsewhere + "/exit-password").c_str(), f.c_str()), 0);
+             ASSERT_EQ(::chown(elsewhere.c_str(), u, 0), 0);
+             (void)d;
+         }, "принадлежит пользователю «nobody»", "sudo chown root:root", "elsewhere"},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string parent = Path(c.name);
+        const std::string folder = parent + "/viktoriks";
+        const std::string file = folder + "/exit-password";
+        fs::create_directories(folder);
+        ASSERT_EQ(::chmod(parent.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        dir_.Write(std::string(c.name) + "/viktoriks/exit-password", teacherHash_ + "\n");
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        ASSERT_TRUE(PasswordSetting::Load(file).Own()) << PasswordSetting::Load(file).Problem();
+        c.spoil(parent, folder, file, pupil);
+
+        const std::string named = std::string(c.place) == "file"     ? file
+                                  : std::string(c.place) == "folder" ? folder
+                                  : std::string(c.place) == "parent" ? parent
+                                                                     : parent + "/elsewhere";
+        const PasswordSetting setting = PasswordSetting::Load(file);
+        const std::string problem = vcl::FromAnsi(setting.Problem()).toStdString();
+        EXPECT_FALSE(setting.Own());
+        EXPECT_TRUE(setting.Matches("9264"));
+        EXPECT_FALSE(setting.Matches(teacherPassword_));
+        for (const std::string& part :
+             {"«" + named + "»", std::string(c.wrong), std::string(c.fix) + " " + named,
+              std::string(". Действует пароль выхода по умолчанию")})
+            EXPECT_NE(problem.find(part), std::string::npos)
+                << "no '" << part << "' in: " << problem;
+
+        const ToolRun run = RunTool(Args({"--check", "--file", file}), "");
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_EQ(run.out, problem + ".\n");
+    }
+}
+
+// Saving into a folder others may write: the password is saved, but the tool
+// says that the program will not take it, and why.
+TEST_F(SecretTest, ToolSaysWhenTheProgramWillNotTakeTheSavedPassword) {
+    fs::create_directory(Path("open"));
+    ASSERT_EQ(::chmod(Path("open").c_str(), 0777), 0);
+    const std::string file = Path("open/exit-password");
+    const ToolRun run = RunTool(Args({"--stdin", "--file", file}), "Учитель 1\n");
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("программа его не примет"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("права 0777"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(file));
 }
 
 // viktoriks-passwd on a terminal: a pseudo-terminal stands in for the teacher's.

@@ -363,7 +363,16 @@ TEST_P(ExitWrongPassword, ChangesNothing) {
         EXPECT_TRUE(log.empty()) << log.front();
         EXPECT_EQ(Classify(), State::Requested) << Describe();
         EXPECT_EQ(EditText(), typed);
+        // Selected whole, with the keyboard, so that typing replaces it.
+        const auto* edit = Find<vcl::TMaskEdit>(Form2, "MaskEdit1");
+        EXPECT_EQ(edit->selectedText().toStdString(), typed);
+        EXPECT_EQ(QApplication::focusWidget(), edit);
     }
+    // The right password typed next replaces the refused text and ends.
+    TypeInEdit("9264");
+    EXPECT_EQ(EditText(), "9264");
+    Do(Ev::Enter);
+    EXPECT_EQ(Classify(), State::Ended) << Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -122,6 +122,43 @@ TEST_F(FlowTest, EveryQuestionShowsItsPositionsAndRotatedAnswers) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+// Every answer the bank can hold has a place on the window: for each number of
+// answers a question may have, each answer stands in a visible label with a
+// visible letter tile on its row to click. A bank widened beyond the window's
+// positions fails here.
+TEST_F(FlowTest, EveryAnswerTheBankHoldsReachesTheWindow) {
+    std::vector<Question> questions;
+    for (int count = MinAnswers; count <= MaxAnswers; ++count) {
+        Question q{"Вопрос с ответами: " + std::to_string(count), {}};
+        for (int k = 1; k <= count; ++k)
+            q.answers.push_back("Ответ " + std::to_string(count) + "." + std::to_string(k));
+        questions.push_back(q);
+    }
+    WriteBank(BankText(questions));
+    StartProgram();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    for (const Question& q : questions) {
+        SCOPED_TRACE(q.text);
+        ASSERT_EQ(CaptionOf("Label7"), q.text);
+        for (const std::string& answer : q.answers) {
+            const vcl::TLabel* shownIn = nullptr;
+            for (const vcl::TLabel* label : Form1->findChildren<vcl::TLabel*>())
+                if (label->isVisible() && U(label->Caption()) == answer) shownIn = label;
+            ASSERT_NE(shownIn, nullptr) << answer << " is not on the window";
+            bool tile = false;
+            for (const vcl::TImage* image : Form1->findChildren<vcl::TImage*>())
+                tile = tile ||
+                       (image->isVisible() && image->cursor().shape() == Qt::PointingHandCursor &&
+                        image->geometry().top() < shownIn->geometry().bottom() &&
+                        image->geometry().bottom() > shownIn->geometry().top());
+            EXPECT_TRUE(tile) << "no letter tile beside " << answer;
+        }
+        Answer(true);
+    }
+    EXPECT_TRUE(Quiz.TestFinished);
+    EXPECT_EQ(Quiz.RightCount, questions.size());
+}
+
 TEST_F(FlowTest, ResultScreenAfterTheLastAnswer) {
     StartProgram();
     clock.Advance(3000);

@@ -127,59 +127,222 @@ TEST_F(LayoutTest, NoHintAnywhere) {
 
 // --- the controls -------------------------------------------------------------
 
-struct Place {
+// The window's layout as data, one row per control in creation order (which is
+// also the painting order): kind, place, size, whether it shows at start, its
+// settings, and for texts the text, font and colour. Each row is checked on
+// the built window and on a screenshot of it.
+enum class Kind { Picture, Button, Label, Bevel, Timer };
+enum Setting : unsigned {
+    None = 0,
+    SizedToPicture = 1,
+    SizedToText = 2, // the size given is the one in the layout's own face
+    Wraps = 4,       // fixed size, broken into lines at word boundaries
+    Hand = 8,        // hand-pointer cursor
+    Stretched = 16,
+};
+
+struct LayoutRow {
     const char* name;
-    QRect rect;     // for labels sized to their text only the left and top count
-    bool autoSized; // a label sized to its text
-    bool visible;
-    bool hand; // hand-pointer cursor
+    Kind kind;
+    QPoint place;
+    QSize size;
+    bool shownAtStart;
+    unsigned settings;
+    const char* text;    // the layout's text, nullptr where the quiz replaces it at start
+    const char* face;    // as the layout asks for it
+    const char* drawnBy; // the face the machine draws it with
+    int pixels;
+    QRgb color;
+    int tolerance = 0; // sized to its text: how far our face may be off the layout's size
+    int interval = 0;  // timers, in milliseconds
 };
 
-// In creation order, which is also the painting order.
-const Place places[] = {
-    {"Image1", {-3, -1, 588, 375}, false, true, false}, // the demo background is 588 x 375
-    {"SpeedButton3", {475, 341, 94, 19}, false, true, true},
-    {"Label2", {185, 11, 0, 0}, true, true, false},
-    {"Image2", {17, 104, 50, 50}, false, true, true},
-    {"Image3", {17, 171, 50, 50}, false, true, true},
-    {"Image4", {17, 240, 50, 50}, false, false, true},
-    {"Image5", {17, 306, 50, 50}, false, false, true},
-    {"Label3", {82, 107, 390, 40}, false, true, false},
-    {"Label4", {82, 176, 390, 40}, false, true, false},
-    {"Label5", {82, 245, 390, 40}, false, false, false},
-    {"Label6", {82, 311, 390, 40}, false, false, false},
-    {"Bevel1", {75, 147, 105, 50}, false, false, false},
-    {"Label9", {98, 153, 0, 0}, true, false, false},
-    {"Label10", {194, 161, 0, 0}, true, false, false},
-    {"Label8", {187, 84, 0, 0}, true, false, false},
-    {"Image6", {492, 6, 80, 120}, false, true, false}, // the demo corner picture is 80 x 120
-    {"Label7", {17, 40, 464, 57}, false, true, false},
-    {"Image7", {97, 8, 58, 23}, false, false, false},
-    {"Image8", {347, 8, 58, 23}, false, false, false},
+// clang-format off
+const LayoutRow layout[] = {
+    {"Image1",       Kind::Picture, {-3, -1},   {588, 375}, true,  SizedToPicture, nullptr, nullptr, nullptr, 0, 0}, // the demo background's size
+    {"SpeedButton3", Kind::Button,  {475, 341}, {94, 19},   true,  Hand, "Выход ", "MS Sans Serif", "Liberation Sans", 13, 0xFF0000},
+    {"Label2",       Kind::Label,   {185, 11},  {21, 20},   true,  SizedToText, nullptr, "MS Sans Serif", "Liberation Sans", 16, 0x0000FF, -1},
+    {"Image2",       Kind::Picture, {17, 104},  {50, 50},   true,  SizedToPicture | Hand, nullptr, nullptr, nullptr, 0, 0},
+    {"Image3",       Kind::Picture, {17, 171},  {50, 50},   true,  SizedToPicture | Hand, nullptr, nullptr, nullptr, 0, 0},
+    {"Image4",       Kind::Picture, {17, 240},  {50, 50},   false, Hand, nullptr, nullptr, nullptr, 0, 0},
+    {"Image5",       Kind::Picture, {17, 306},  {50, 50},   false, SizedToPicture | Hand, nullptr, nullptr, nullptr, 0, 0},
+    {"Label3",       Kind::Label,   {82, 107},  {390, 40},  true,  Wraps, nullptr,   "MS Sans Serif", "Liberation Sans", 16, 0x008080},
+    {"Label4",       Kind::Label,   {82, 176},  {390, 40},  true,  Wraps, nullptr,   "MS Sans Serif", "Liberation Sans", 16, 0x008080},
+    {"Label5",       Kind::Label,   {82, 245},  {390, 40},  false, Wraps, "Ответ 3", "MS Sans Serif", "Liberation Sans", 16, 0x008080},
+    {"Label6",       Kind::Label,   {82, 311},  {390, 40},  false, Wraps, "Ответ 4", "MS Sans Serif", "Liberation Sans", 16, 0x008080},
+    {"Bevel1",       Kind::Bevel,   {75, 147},  {105, 50},  false, None, nullptr, nullptr, nullptr, 0, 0},
+    // Metric-compatible substitutes come within a few pixels of the layout;
+    // URW Bookman is only a look-alike of Bookman Old Style.
+    {"Label9",       Kind::Label,   {98, 153},  {66, 42},   false, SizedToText, "90 %", "Arial Narrow", "Liberation Sans Narrow", 35, 0xFF0000, 3},
+    {"Label10",      Kind::Label,   {194, 161}, {116, 24},  false, SizedToText, "5 отлично", "Bookman Old Style", "URW Bookman", 21, 0xFF0000, 25},
+    {"Label8",       Kind::Label,   {187, 84},  {183, 24},  false, SizedToText, "ОЦЕНКА ЗА ТЕСТ", "Times New Roman", "Liberation Serif", 21, 0x000000, 6},
+    {"Image6",       Kind::Picture, {492, 6},   {80, 120},  true,  SizedToPicture | Stretched, nullptr, nullptr, nullptr, 0, 0}, // the demo corner picture's size
+    {"Label7",       Kind::Label,   {17, 40},   {464, 57},  true,  Wraps, nullptr,   "Arial", "Liberation Sans", 16, 0x800080},
+    {"Image7",       Kind::Picture, {97, 8},    {58, 23},   false, SizedToPicture, nullptr, nullptr, nullptr, 0, 0},
+    {"Image8",       Kind::Picture, {347, 8},   {58, 23},   false, SizedToPicture, nullptr, nullptr, nullptr, 0, 0},
+    {"Timer1",       Kind::Timer,   {},         {},         false, None, nullptr, nullptr, nullptr, 0, 0, 0, 700},
+    {"Timer2",       Kind::Timer,   {},         {},         true,  None, nullptr, nullptr, nullptr, 0, 0, 0, 1000},
 };
+// clang-format on
 
-TEST_F(LayoutTest, EveryControlInPlace) {
+std::string Named(const LayoutRow& row) {
+    return row.name;
+}
+
+// A text control's font as the machine draws it against its row.
+void ExpectFont(const LayoutRow& row, const vcl::TFont& layoutFont, const QFont& font) {
+    EXPECT_STREQ(layoutFont.Name, row.face);
+    EXPECT_EQ(layoutFont.Height, row.pixels);
+    EXPECT_TRUE(layoutFont.Bold);
+    EXPECT_EQ(font.pixelSize(), row.pixels);
+    EXPECT_TRUE(font.bold());
+    EXPECT_FALSE(font.italic());
+    const QFontInfo drawn(font);
+    EXPECT_EQ(drawn.pixelSize(), row.pixels);
+    EXPECT_TRUE(drawn.bold());
+    EXPECT_FALSE(drawn.italic());
+    EXPECT_TRUE(drawn.family().startsWith(QString::fromLatin1(row.drawnBy)))
+        << drawn.family().toStdString();
+}
+
+TEST_F(LayoutTest, TheBuiltWindowFollowsTheLayoutTable) {
     StartProgram(); // the default bank's question 1 has two answers
-    for (const Place& row : places) {
+    std::vector<std::string> expectedOrder, order;
+    for (const LayoutRow& row : layout) {
         SCOPED_TRACE(row.name);
+        if (row.kind == Kind::Timer) {
+            auto* timer = Form1->findChild<vcl::TTimer*>(QString::fromLatin1(row.name));
+            ASSERT_NE(timer, nullptr);
+            EXPECT_EQ(timer->Interval(), row.interval);
+            EXPECT_EQ(timer->Enabled(), row.shownAtStart);
+            continue;
+        }
+        expectedOrder.push_back(row.name);
         QWidget* w = Control(row.name);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->parentWidget(), Form1->ClientArea());
-        if (row.autoSized)
-            EXPECT_EQ(w->pos(), row.rect.topLeft());
-        else
-            EXPECT_EQ(w->geometry(), row.rect) << Str(w->geometry());
-        EXPECT_EQ(!w->isHidden(), row.visible);
-        EXPECT_EQ(w->cursor().shape(), row.hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        EXPECT_EQ(w->pos(), row.place);
+        if (!(row.settings & SizedToText)) {
+            EXPECT_EQ(w->size(), row.size) << Str(w->geometry());
+        }
+        EXPECT_EQ(!w->isHidden(), row.shownAtStart);
+        EXPECT_EQ(w->cursor().shape(),
+                  row.settings & Hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (row.kind == Kind::Picture) {
+            EXPECT_NE(qobject_cast<vcl::TImage*>(w), nullptr);
+        }
+        if (auto* label = qobject_cast<vcl::TLabel*>(w)) {
+            EXPECT_EQ(row.kind, Kind::Label);
+            ExpectFont(row, label->LayoutFont(), label->font());
+            EXPECT_EQ(label->FontColor(), QColor(row.color))
+                << label->FontColor().name().toStdString();
+            if (row.text) {
+                EXPECT_EQ(U(label->Caption()), row.text);
+            }
+        }
+        if (auto* button = qobject_cast<vcl::TSpeedButton*>(w)) {
+            EXPECT_EQ(row.kind, Kind::Button);
+            ExpectFont(row, button->LayoutFont(), button->font());
+            EXPECT_EQ(U(button->Caption()), row.text);
+        }
+        if (row.kind == Kind::Bevel) {
+            EXPECT_NE(qobject_cast<vcl::TBevel*>(w), nullptr);
+        }
     }
-
-    std::vector<std::string> order;
     for (QObject* child : Form1->ClientArea()->children())
         if (child->isWidgetType()) order.push_back(child->objectName().toStdString());
-    std::vector<std::string> expected;
-    for (const Place& row : places)
-        expected.push_back(row.name);
-    EXPECT_EQ(order, expected) << "creation order = painting order";
+    EXPECT_EQ(order, expectedOrder) << "creation order = painting order";
+    // Question 1 of the default bank, with its two answers in some order.
+    EXPECT_EQ(CaptionOf("Label2"), "Вопрос 1 из 4");
+    EXPECT_EQ(CaptionOf("Label7"), "Какого цвета снег?");
+    EXPECT_EQ((std::set<std::string>{CaptionOf("Label3"), CaptionOf("Label4")}),
+              (std::set<std::string>{"Белого", "Чёрного"}));
+}
+
+// Where a row's control stands on the screen: its place and size as the
+// table gives them; a label sized to its text takes the size of its text.
+QRect Placed(const LayoutRow& row) {
+    return {row.place, row.settings & SizedToText ? Control(row.name)->size() : row.size};
+}
+
+// Pixels of exactly a colour inside a rectangle of a screenshot.
+int PixelsOf(const QImage& shot, QRect area, QRgb color) {
+    int n = 0;
+    area &= shot.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((shot.pixel(x, y) & 0xFFFFFF) == color) ++n;
+    return n;
+}
+
+// What a person sees: texts in their colours at their places, pictures at
+// theirs, nothing of a hidden control. Then the hidden texts shown one by one
+// on the same window: each at its place, in its colour, about the layout's size.
+TEST_F(LayoutTest, TheScreenShowsTheLayoutTable) {
+    StartProgram();
+    QCoreApplication::processEvents();
+    const QImage shot = Form1->ClientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(580, 372));
+    QRegion covered; // by the controls drawn over the background
+    for (const LayoutRow& row : layout) {
+        if (row.kind == Kind::Timer || !row.shownAtStart || Named(row) == "Image1") continue;
+        covered += Placed(row);
+    }
+    for (const LayoutRow& row : layout) {
+        SCOPED_TRACE(row.name);
+        if (row.kind == Kind::Timer || row.kind == Kind::Bevel) continue;
+        QWidget* w = Control(row.name);
+        const QRect at = Placed(row);
+        if (row.kind == Kind::Label || row.kind == Kind::Button) {
+            const int ink = PixelsOf(shot, at, row.color);
+            if (row.shownAtStart)
+                EXPECT_GE(ink, 20) << "text in #" << std::hex << row.color << " at " << Str(at);
+            else
+                EXPECT_EQ(ink, 0) << "a hidden text shows at " << Str(at);
+            continue;
+        }
+        auto* image = qobject_cast<vcl::TImage*>(w);
+        ASSERT_NE(image, nullptr);
+        const QImage picture = image->Picture().convertToFormat(QImage::Format_RGB32);
+        if (Named(row) == "Image1") {
+            // The background shows wherever no other control is drawn.
+            int differ = 0, seen = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x) {
+                    if (covered.contains(QPoint(x, y))) continue;
+                    ++seen;
+                    differ +=
+                        shot.pixel(x, y) != picture.pixel(x - row.place.x(), y - row.place.y());
+                }
+            EXPECT_GT(seen, 580 * 372 / 2);
+            EXPECT_EQ(differ, 0);
+            continue;
+        }
+        const QImage region = shot.copy(at);
+        const QImage drawn = row.settings & Stretched
+                                 ? picture.scaled(at.size(), Qt::IgnoreAspectRatio)
+                                 : picture.copy(QRect(QPoint(0, 0), at.size()));
+        if (row.shownAtStart)
+            EXPECT_EQ(region, drawn) << "the picture at " << Str(at);
+        else
+            EXPECT_NE(region, drawn) << "a hidden picture shows at " << Str(at);
+    }
+    for (const LayoutRow& row : layout) {
+        if (row.kind != Kind::Label || row.shownAtStart) continue;
+        SCOPED_TRACE(row.name);
+        vcl::TLabel* label = LabelNamed(row.name);
+        label->Show();
+        const QImage shown =
+            Form1->ClientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        label->Hide();
+        EXPECT_EQ(label->pos(), row.place);
+        if (row.settings & SizedToText) {
+            EXPECT_NEAR(label->width(), row.size.width(), row.tolerance);
+            EXPECT_NEAR(label->height(), row.size.height(), row.tolerance);
+        }
+        EXPECT_GE(PixelsOf(shown, label->geometry(), row.color), 20)
+            << "text in #" << std::hex << row.color;
+    }
 }
 
 TEST_F(LayoutTest, MouseGoesToTheTopmostVisibleControl) {
@@ -212,103 +375,6 @@ TEST_F(LayoutTest, NothingOverlapsUnexpectedly) {
             Answer(i != 2);
         ASSERT_TRUE(Quiz.TestFinished);
     }
-}
-
-TEST_F(LayoutTest, Timers) {
-    StartProgram();
-    EXPECT_EQ(Form1->Timer1->Interval(), 700);
-    EXPECT_FALSE(Form1->Timer1->Enabled());
-    EXPECT_EQ(Form1->Timer2->Interval(), 1000);
-    EXPECT_TRUE(Form1->Timer2->Enabled());
-}
-
-struct Look {
-    const char* name;
-    const char* face;    // as the layout asks for it
-    const char* drawnBy; // the face the machine draws it with
-    int pixels;
-    QColor color;
-    const char* text; // the layout's text; nullptr where the quiz has replaced it
-    QSize designSize; // labels sized to their text: the size in the layout's own face
-    int tolerance;    // how far our face may be off that size, in pixels
-};
-
-const QColor teal(0x00, 0x80, 0x80), red(0xFF, 0x00, 0x00);
-
-const Look looks[] = {
-    {"Label2", "MS Sans Serif", "Liberation Sans", 16, QColor(0, 0, 0xFF), nullptr, {}, 0},
-    {"Label3", "MS Sans Serif", "Liberation Sans", 16, teal, nullptr, {}, 0},
-    {"Label4", "MS Sans Serif", "Liberation Sans", 16, teal, nullptr, {}, 0},
-    {"Label5", "MS Sans Serif", "Liberation Sans", 16, teal, "Ответ 3", {}, 0},
-    {"Label6", "MS Sans Serif", "Liberation Sans", 16, teal, "Ответ 4", {}, 0},
-    // Metric-compatible substitutes come within a few pixels of the layout.
-    {"Label9", "Arial Narrow", "Liberation Sans Narrow", 35, red, "90 %", {66, 42}, 3},
-    {"Label8",
-     "Times New Roman",
-     "Liberation Serif",
-     21,
-     QColor(0, 0, 0),
-     "ОЦЕНКА ЗА ТЕСТ",
-     {183, 24},
-     6},
-    // URW Bookman is only a look-alike of Bookman Old Style.
-    {"Label10", "Bookman Old Style", "URW Bookman", 21, red, "5 отлично", {116, 24}, 25},
-    {"Label7", "Arial", "Liberation Sans", 16, QColor(0x80, 0x00, 0x80), nullptr, {}, 0},
-};
-
-TEST_F(LayoutTest, FontsColoursAndTexts) {
-    StartProgram();
-    for (const Look& row : looks) {
-        SCOPED_TRACE(row.name);
-        vcl::TLabel* label = LabelNamed(row.name);
-        ASSERT_NE(label, nullptr);
-        // The layout's family, drawn by the face the machine has for it.
-        EXPECT_STREQ(label->LayoutFont().Name, row.face);
-        EXPECT_EQ(label->LayoutFont().Height, row.pixels);
-        EXPECT_TRUE(label->LayoutFont().Bold);
-        const QFont font = label->font();
-        EXPECT_EQ(font.pixelSize(), row.pixels);
-        EXPECT_TRUE(font.bold());
-        EXPECT_FALSE(font.italic());
-        EXPECT_FALSE(QFontInfo(font).italic());
-        EXPECT_EQ(QFontInfo(font).pixelSize(), row.pixels);
-        EXPECT_TRUE(QFontInfo(font).bold());
-        EXPECT_TRUE(QFontInfo(font).family().startsWith(QString::fromLatin1(row.drawnBy)))
-            << QFontInfo(font).family().toStdString();
-        EXPECT_EQ(label->FontColor(), row.color) << label->FontColor().name().toStdString();
-        if (row.text) {
-            EXPECT_EQ(U(label->Caption()), row.text);
-        }
-        if (row.designSize.isValid()) {
-            // The size a person sees: the result labels are measured shown.
-            label->Show();
-            EXPECT_NEAR(label->width(), row.designSize.width(), row.tolerance);
-            EXPECT_NEAR(label->height(), row.designSize.height(), row.tolerance);
-        }
-    }
-    // Question 1 of the default bank, with its two answers in some order.
-    EXPECT_EQ(U(Find<vcl::TLabel>("Label2")->Caption()), "Вопрос 1 из 4");
-    EXPECT_EQ(U(Find<vcl::TLabel>("Label7")->Caption()), "Какого цвета снег?");
-    const std::set<std::string> answers = {U(Find<vcl::TLabel>("Label3")->Caption()),
-                                           U(Find<vcl::TLabel>("Label4")->Caption())};
-    EXPECT_EQ(answers, (std::set<std::string>{"Белого", "Чёрного"}));
-
-    EXPECT_EQ(U(Find<vcl::TSpeedButton>("SpeedButton3")->Caption()), "Выход ");
-    const QFont button = Find<vcl::TSpeedButton>("SpeedButton3")->font();
-    EXPECT_STREQ(Find<vcl::TSpeedButton>("SpeedButton3")->LayoutFont().Name, "MS Sans Serif");
-    EXPECT_EQ(QFontInfo(button).family(), "Liberation Sans")
-        << QFontInfo(button).family().toStdString();
-    EXPECT_EQ(button.pixelSize(), 13);
-    EXPECT_TRUE(button.bold());
-    EXPECT_EQ(QFontInfo(button).pixelSize(), 13);
-    EXPECT_TRUE(QFontInfo(button).bold());
-    // The caption is drawn in pure red.
-    const QImage drawn = Render(Find<vcl::TSpeedButton>("SpeedButton3"));
-    int redPixels = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            if (drawn.pixel(x, y) == qRgb(0xFF, 0, 0)) ++redPixels;
-    EXPECT_GT(redPixels, 20);
 }
 
 TEST_F(LayoutTest, StoredPictures) {

@@ -1,5 +1,6 @@
 // Start-up: the order of the first showing, what a damaged quiz folder does
 // to it, later showings, and when the main window's activation handler runs.
+#include "tool_run.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -143,9 +144,7 @@ TEST_F(StartUpTest, ExitDialogDoesNotExistDuringTheFirstShowing) {
         errors.push_back(U(text));
         dialogExisted.push_back(Form2 != nullptr);
     });
-    vcl::Application->CreateForm(Form1);
-    EXPECT_EQ(Form2, nullptr);
-    vcl::Application->CreateForm(Form2);
+    StartProgram();
     EXPECT_EQ(errors, (std::vector<std::string>{"Cannot open file 12.jpg."}));
     EXPECT_EQ(dialogExisted, (std::vector<bool>{false}));
     EXPECT_FALSE(Form2->Visible());
@@ -403,6 +402,37 @@ TEST_F(StartUpTest, ExitWithPassword) {
     Type(Find<vcl::TMaskEdit>(Form2, "MaskEdit1"), "9264");
     Key(Find<vcl::TMaskEdit>(Form2, "MaskEdit1"), Qt::Key_Return);
     EXPECT_TRUE(vcl::Application->Terminated());
+}
+
+// --- the program's command line -------------------------------------------------
+
+// The quiz reads no command line of its own: --help and --version answer and
+// stop, anything else is refused before a window opens.
+TEST(CommandLine, HelpAndVersionAnswerAndAnythingElseIsRefused) {
+    const ToolRun help = RunTool(VIKTORIKS_APP, ".", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Использование: viktoriks", 0), 0u) << help.out;
+    for (const char* word : {"--help", "--version", "Tests.dat", "viktoriks-passwd"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    const ToolRun version = RunTool(VIKTORIKS_APP, ".", {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "viktoriks " VIKTORIKS_VERSION "\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } wrong[] = {
+        {{"--bogus"}, "Неизвестный параметр «--bogus»"},
+        {{"-x"}, "Неизвестный параметр «-x»"},
+        {{"Tests.dat"}, "Неизвестный параметр «Tests.dat»"},
+        {{"--versions"}, "Неизвестный параметр «--versions»"},
+    };
+    for (const auto& w : wrong) {
+        const ToolRun run = RunTool(VIKTORIKS_APP, ".", w.args);
+        EXPECT_EQ(run.status, 2) << w.message;
+        EXPECT_EQ(run.out, "") << w.message;
+        EXPECT_NE(run.err.find(w.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Справка: viktoriks --help"), std::string::npos) << run.err;
+    }
 }
 
 } // namespace

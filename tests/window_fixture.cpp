@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "ui/StartUp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringEncoder>
@@ -83,8 +85,7 @@ void WindowTest::EndProgram() {
 }
 
 void WindowTest::StartProgram() {
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(Form2);
+    StartUp();
 }
 
 std::string WindowTest::ClockText() {

@@ -1,5 +1,6 @@
 // Window tests run on one application object for the whole process.
 #include "platform/application.h"
+#include "ui/StartUp.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS(); // test discovery needs no display
     vcl::TApplication application(argc, argv);
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
+    PrepareApplication();
     return RUN_ALL_TESTS();
 }

@@ -18,3 +18,7 @@ foreach(source ${window_tests})
   get_filename_component(name ${source} NAME_WE)
   add_window_test(${name} ${source})
 endforeach()
+
+# Start-up also covers the program's own command line.
+target_compile_definitions(test_window_startup PRIVATE VIKTORIKS_APP="$<TARGET_FILE:viktoriks>")
+add_dependencies(test_window_startup viktoriks)

@@ -9,9 +9,15 @@ add_executable(viktoriks-test-sm x11/sessionmanager.c)
 target_link_libraries(viktoriks-test-sm PRIVATE PkgConfig::XSMP)
 set_target_properties(viktoriks-test-sm PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
-# Reads a title bar's caption from a screenshot.
+# Reads a title bar's caption, or the exit dialog's prompt line, from a screenshot.
 add_executable(viktoriks-test-caption x11/caption.cpp)
-target_link_libraries(viktoriks-test-caption PRIVATE vk_windows)
+target_link_libraries(viktoriks-test-caption PRIVATE vk_ui)
+
+# Switches the keyboard layout (the XKB group).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+add_executable(viktoriks-test-xkb-group x11/xkbgroup.c)
+target_link_libraries(viktoriks-test-xkb-group PRIVATE PkgConfig::X11)
+set_target_properties(viktoriks-test-xkb-group PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
 # Another program's window raising itself over the quiz, and the window
 # manager's keyboard move, as the window-manager tests need them.
@@ -41,10 +47,13 @@ add_x11_test(x11_startup_openbox startup.sh openbox ${program} ${demo})
 add_x11_test(x11_startup_metacity startup.sh metacity ${program} ${demo})
 add_x11_test(x11_answers answers.sh ${program} ${demo})
 add_x11_test(x11_exit exit.sh ${program} ${demo})
+add_x11_test(x11_exit_retype retype.sh ${program} ${demo})
 add_x11_test(x11_exit_own_password exit.sh ${program} ${demo} $<TARGET_FILE:viktoriks-passwd>)
 add_x11_test(x11_logoff logoff.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-sm>)
 add_x11_test(x11_lock lock.sh ${program} ${demo})
 add_x11_test(x11_lock_damaged_setting lock.sh ${program} ${demo} damaged)
+add_x11_test(x11_env env.sh ${program} ${demo})
+add_x11_test(x11_keyboard keyboard.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-xkb-group>)
 
 # The quiz and its error boxes under each window manager of school desktops:
 # one script, one row a manager.

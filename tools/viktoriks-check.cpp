@@ -7,6 +7,8 @@
 #include "kit/bankcheck.h"
 #include "kit/cli.h"
 #include "kit/json.h"
+#include "kit/names.h"
+#include "kit/quiet.h"
 #include "platform/errors.h"
 #include "platform/text.h"
 #include "quiz/bank.h"
@@ -31,14 +33,15 @@ namespace {
 
 const ToolInfo Info = {
     "viktoriks-check", "[--json] [ПАПКА | ФАЙЛ]",
-    "Проверяет папку викторины или файл вопросов так, как их встретит ученик: банк\n"
-    "читается загрузчиком самой программы, картинки — её декодером, тексты\n"
-    "примеряются к полям её окна.",
+    "Проверяет папку викторины или файл вопросов так, как их встретит ученик:\n"
+    "вопросы и картинки читаются так же, как их читает сама программа, а тексты\n"
+    "примеряются к полям её окна. Каждая предложенная команда исправляет только\n"
+    "тот файл, который называет (старый остаётся рядом как ФАЙЛ.bak).",
     "ПАПКА  папка викторины: Tests.dat и десять картинок (по умолчанию текущая папка)\n"
     "ФАЙЛ   только файл вопросов, без картинок\n\n"
-    "Код выхода: 0 — всё готово к уроку; 1 — программа покажет ошибку;\n"
-    "3 — программа запустится, но ученики увидят искажённый или обрезанный текст\n"
-    "или неверную картинку; 2 — неверная командная строка."};
+    "Чем кончилась работа (для сценариев): 0 — всё готово к уроку; 1 — программа\n"
+    "покажет ошибку; 3 — программа запустится, но ученики увидят искажённый или\n"
+    "обрезанный текст или неверную картинку; 2 — неверная командная строка."};
 
 struct Result {
     BankCheck bank;
@@ -74,13 +77,19 @@ QString verdict(const Result& r) {
         if (p.severity == Severity::Error) pictures << QString::fromLatin1(p.name);
     }
 #endif
+    if (r.bank.error && !r.bank.opened && r.folder)
+        return u8("Итог: программа покажет ошибку «%1» дважды (при запуске и когда появится "
+                  "окно), и викторина не начнётся: в окне останутся заготовки «Вопрос», "
+                  "«Ответ 1», «Ответ 2». Исправьте банк до урока.")
+            .arg(vcl::FromAnsi(vcl::ErrorReportText(*r.bank.error)));
     if (r.bank.error)
         return u8("Итог: программа покажет ошибку «%1», и викторина не начнётся. Исправьте "
                   "банк до урока.")
             .arg(vcl::FromAnsi(vcl::ErrorReportText(*r.bank.error)));
     if (!pictures.isEmpty())
         return u8("Итог: викторина начнётся, но программа покажет ошибку: нет или не читается "
-                  "%1 (%2). Положите картинки в папку, например из examples/demo.")
+                  "%1 (%2). Что исправить, сказано у каждой картинки выше; готовые картинки "
+                  "есть в /usr/share/viktoriks/demo.")
             .arg(Plural(pictures.size(), "картинка", "картинки", "картинок"), pictures.join(", "));
     if (faults)
         return u8("Итог: викторина начнётся, но ученики увидят искажённый или обрезанный текст "
@@ -194,6 +203,7 @@ void printJson(const Result& r) {
 } // namespace
 
 int main(int argc, char** argv) {
+    SilenceQt();
 #ifdef VIKTORIKS_KIT_WINDOWS
     ChooseOffscreen();
     vcl::TApplication application(argc, argv);
@@ -224,6 +234,9 @@ int main(int argc, char** argv) {
     r.measured = true;
 #endif
     r.bank = CheckBank(bank, measure);
+    if (r.folder)
+        for (Problem& p : CheckNames(QStringLiteral(".")))
+            r.bank.problems.push_back(std::move(p));
     for (const Problem& p : r.bank.problems)
         r.worst = std::max(r.worst, p.severity);
 #ifdef VIKTORIKS_KIT_WINDOWS

@@ -10,6 +10,7 @@
 // Exit status: 0 done (--check: the teacher's own password applies),
 // 1 failed (--check: the shipped password applies), 2 wrong command line.
 
+#include "kit/cli.h"
 #include "platform/errors.h"
 #include "platform/secret.h"
 #include "platform/text.h"
@@ -34,7 +35,6 @@
 namespace {
 
 constexpr int kFailed = 1;
-constexpr int kUsage = 2;
 
 class Failure {
 public:
@@ -47,30 +47,18 @@ void Print(std::FILE* stream, std::string_view utf8) {
     std::fflush(stream);
 }
 
-void PrintUsage(std::FILE* stream) {
-    Print(stream,
-          "Использование: viktoriks-passwd [--file ФАЙЛ] [--stdin]\n"
-          "               viktoriks-passwd --check [--file ФАЙЛ]\n"
-          "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
-          "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
-          "не хранится. Новый пароль действует со следующего запуска программы.\n"
-          "\n"
-          "  --file ФАЙЛ  файл пароля выхода (по умолчанию " +
-              vcl::ExitPasswordFile() +
-              ")\n"
-              "  --stdin      прочитать пароль одной строкой со стандартного ввода\n"
-              "               (так же, когда стандартный ввод не терминал)\n"
-              "  --check      только проверить файл: исправен ли он и чей пароль действует,\n"
-              "               собственный пароль учителя или пароль по умолчанию\n"
-              "               (сам пароль не показывается)\n"
-              "  --version    показать версию\n"
-              "  --help       показать эту справку\n"
-              "\n"
-              "Код завершения: 0 — пароль сохранён (с --check: действует собственный\n"
-              "пароль учителя), 1 — ошибка (с --check: действует пароль по умолчанию),\n"
-              "2 — неверная командная строка.\n"
-              "Сменить пароль может только администратор (обычно через sudo).\n");
-}
+const kit::ToolInfo Info = {
+    "viktoriks-passwd",
+    "[--file ФАЙЛ] [--stdin]\n"
+    "               viktoriks-passwd --check [--file ФАЙЛ]",
+    "Задаёт пароль выхода Викторикса. Пароль спрашивается дважды и не отображается\n"
+    "на экране; в файл записывается только его хеш (Argon2id), сам пароль нигде\n"
+    "не хранится. Новый пароль действует со следующего запуска программы.",
+    "",
+    "Код завершения: 0 — пароль сохранён (с --check: действует собственный\n"
+    "пароль учителя), 1 — ошибка (с --check: действует пароль по умолчанию),\n"
+    "2 — неверная командная строка.\n"
+    "Сменить пароль может только администратор (обычно через sudo)."};
 
 // Terminal echo switched off for as long as the object lives, and switched
 // back on when a signal ends the program meanwhile.
@@ -183,57 +171,37 @@ int Check(const std::string& file) {
     return 0;
 }
 
-int Usage(const std::string& message) {
-    Print(stderr, message + "\n");
-    PrintUsage(stderr);
-    return kUsage;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
+    using kit::u8;
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption fileOption("file", QString(), "file");
-    const QCommandLineOption stdinOption("stdin");
-    const QCommandLineOption checkOption("check");
-    const QCommandLineOption versionOption("version");
-    const QCommandLineOption helpOption(QStringList{"h", "help"});
-    parser.addOptions({fileOption, stdinOption, checkOption, versionOption, helpOption});
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-
-    if (!parser.parse(arguments)) {
-        if (!parser.unknownOptionNames().isEmpty()) {
-            const QString name = parser.unknownOptionNames().first();
-            return Usage("Неизвестный параметр «" + std::string(name.size() == 1 ? "-" : "--") +
-                         name.toStdString() + "»");
-        }
-        return Usage("После --file нужно имя файла");
-    }
-    if (!parser.positionalArguments().isEmpty())
-        return Usage("Неизвестный параметр «" + parser.positionalArguments().first().toStdString() +
-                     "»");
-    if (parser.isSet(helpOption)) {
-        PrintUsage(stdout);
-        return 0;
-    }
-    if (parser.isSet(versionOption)) {
-        Print(stdout, std::string("viktoriks-passwd ") + VIKTORIKS_VERSION + "\n");
-        return 0;
-    }
-    if (parser.values(fileOption).size() > 1) return Usage("Параметр --file указан дважды");
+    const QCommandLineOption fileOption(
+        "file",
+        u8("файл пароля выхода (по умолчанию %1)")
+            .arg(QFile::decodeName(QByteArray::fromStdString(vcl::ExitPasswordFile()))),
+        u8("ФАЙЛ"));
+    const QCommandLineOption stdinOption("stdin",
+                                         u8("прочитать пароль одной строкой со стандартного ввода\n"
+                                            "(так же, когда стандартный ввод не терминал)"));
+    const QCommandLineOption checkOption(
+        "check", u8("только проверить файл: исправен ли он и чей пароль действует,\n"
+                    "собственный пароль учителя или пароль по умолчанию\n"
+                    "(сам пароль не показывается)"));
+    if (auto done = kit::ParseCommandLine(parser, Info, {fileOption, stdinOption, checkOption},
+                                          kit::Arguments(argc, argv), 0))
+        return *done;
+    if (parser.values(fileOption).size() > 1)
+        return kit::WrongUse(Info, u8("Параметр --file указан дважды"));
     const std::string file = parser.isSet(fileOption)
                                  ? QFile::encodeName(parser.value(fileOption)).toStdString()
                                  : vcl::ExitPasswordFile();
-    if (file.empty()) {
-        Print(stderr, "Имя файла после --file не может быть пустым\n");
-        return kUsage;
-    }
+    if (file.empty()) return kit::WrongUse(Info, u8("Имя файла после --file не может быть пустым"));
     const bool fromStdin = parser.isSet(stdinOption);
     if (parser.isSet(checkOption) && fromStdin)
-        return Usage("--check и --stdin вместе не применяются: проверка не читает пароль");
+        return kit::WrongUse(
+            Info, u8("--check и --stdin вместе не применяются: проверка не читает пароль"));
 
     if (parser.isSet(checkOption)) {
         try {
@@ -253,6 +221,14 @@ int main(int argc, char** argv) {
             password = ToWindows1251(ReadLine().value_or(std::string()));
         }
         vcl::WriteSetting(file, vcl::HashPassword(password));
+        // Saved where others could have written it, it is not taken.
+        if (const std::string problem = vcl::PasswordSetting::Load(file).Problem();
+            !problem.empty()) {
+            Print(stderr, "Пароль выхода сохранён в файле " + file +
+                              ", но программа его не примет. " +
+                              vcl::FromAnsi(problem).toStdString() + ".\n");
+            return kFailed;
+        }
         Print(stdout, "Пароль выхода сохранён в файле " + file +
                           ". Он действует со следующего запуска программы.\n");
         return 0;

@@ -4,10 +4,12 @@
 // are saved as PNG files, with a contact sheet (PNG and PDF) to print.
 
 #include "kit/cli.h"
+#include "kit/quiet.h"
 #include "kit/screens.h"
 #include "platform/application.h"
 #include "platform/text.h"
 #include "quiz/flow.h"
+#include "ui/StartUp.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,8 +30,9 @@ const ToolInfo Info = {
     "Тексты, которые не помещаются в свои поля, обведены красным и перечислены.\n"
     "Экран не нужен: окно рисуется без показа.",
     "ПАПКА  папка викторины (Tests.dat и картинки), по умолчанию текущая\n\n"
-    "Код выхода: 0 — экраны записаны; 3 — записаны, но часть текстов не помещается;\n"
-    "1 — банк не читается или файлы не записать; 2 — неверная командная строка."};
+    "Чем кончилась работа (для сценариев): 0 — экраны записаны; 3 — записаны, но\n"
+    "часть текстов не помещается; 1 — банк не читается или файлы не записать;\n"
+    "2 — неверная командная строка."};
 
 struct Screen {
     QImage image;
@@ -37,7 +40,7 @@ struct Screen {
     QString file;
 };
 
-QImage outlineCut(QImage image, const std::vector<QuizWindow::Text>& texts) {
+QImage outlineCut(QImage image, const std::vector<QuizScreens::Text>& texts) {
     QPainter p(&image);
     p.setPen(QPen(QColor(0xFF, 0, 0), 2));
     for (const auto& t : texts)
@@ -103,10 +106,10 @@ bool writeSheets(const QString& dir, const std::vector<Screen>& screens) {
 } // namespace
 
 int main(int argc, char** argv) {
+    SilenceQt();
     ChooseOffscreen();
     vcl::TApplication application(argc, argv);
-    vcl::Application->Initialize();
-    vcl::Application->SetTitle(vcl::Ansi("Викторикс"));
+    PrepareApplication();
     QCommandLineParser parser;
     const QCommandLineOption out(QStringList{"o", "output"},
                                  u8("куда записать картинки (по умолчанию папка preview)"),
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
     if (::chdir(QFile::encodeName(folder).constData()) != 0)
         return WrongUse(Info, u8("нет доступа к папке «%1»").arg(folder));
 
-    QuizWindow window;
+    QuizScreens window;
     for (const std::string& e : window.Errors())
         Print(stderr, u8("Программа покажет ошибку: «%1»\n").arg(QString::fromStdString(e)));
     const int count = window.Questions();

@@ -2,18 +2,19 @@
 #pragma once
 
 #include "platform/controls.h"
+#include "quiz/bank.h"
 #include "quiz/view.h"
 
 // The controls of the main window that the quiz changes.
 struct QuizControls {
-    vcl::TLabel* Progress = nullptr;   // Label2
-    vcl::TLabel* Question = nullptr;   // Label7
-    vcl::TLabel* Answers[4] = {};      // Label3 .. Label6
-    vcl::TImage* Buttons[4] = {};      // Image2 .. Image5
-    vcl::TLabel* Heading = nullptr;    // Label8
-    vcl::TBevel* Frame = nullptr;      // Bevel1
-    vcl::TLabel* Percentage = nullptr; // Label9
-    vcl::TLabel* Grade = nullptr;      // Label10
+    vcl::TLabel* Progress = nullptr;       // Label2
+    vcl::TLabel* Question = nullptr;       // Label7
+    vcl::TLabel* Answers[MaxAnswers] = {}; // Label3 .. Label6
+    vcl::TImage* Buttons[MaxAnswers] = {}; // Image2 .. Image5
+    vcl::TLabel* Heading = nullptr;        // Label8
+    vcl::TBevel* Frame = nullptr;          // Bevel1
+    vcl::TLabel* Percentage = nullptr;     // Label9
+    vcl::TLabel* Grade = nullptr;          // Label10
 };
 
 class QuizWindow final : public QuizView {

@@ -151,19 +151,19 @@ TForm1::TForm1() {
     SpeedButton3->OnClick = [this](TObject* s) { SpeedButton3Click(s); };
     // The press and release handlers of the four answer pictures.
     using MouseHandler = void (TForm1::*)(TObject*, TMouseButton, TShiftState, int, int);
-    auto mouse = [this](MouseHandler handler) {
+    auto bindMouse = [this](MouseHandler handler) {
         return [this, handler](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
             (this->*handler)(s, b, sh, x, y);
         };
     };
-    Image2->OnMouseDown = mouse(&TForm1::Image2MouseDown);
-    Image2->OnMouseUp = mouse(&TForm1::Image2MouseUp);
-    Image3->OnMouseDown = mouse(&TForm1::Image3MouseDown);
-    Image3->OnMouseUp = mouse(&TForm1::Image3MouseUp);
-    Image4->OnMouseDown = mouse(&TForm1::Image4MouseDown);
-    Image4->OnMouseUp = mouse(&TForm1::Image4MouseUp);
-    Image5->OnMouseDown = mouse(&TForm1::Image5MouseDown);
-    Image5->OnMouseUp = mouse(&TForm1::Image5MouseUp);
+    Image2->OnMouseDown = bindMouse(&TForm1::Image2MouseDown);
+    Image2->OnMouseUp = bindMouse(&TForm1::Image2MouseUp);
+    Image3->OnMouseDown = bindMouse(&TForm1::Image3MouseDown);
+    Image3->OnMouseUp = bindMouse(&TForm1::Image3MouseUp);
+    Image4->OnMouseDown = bindMouse(&TForm1::Image4MouseDown);
+    Image4->OnMouseUp = bindMouse(&TForm1::Image4MouseUp);
+    Image5->OnMouseDown = bindMouse(&TForm1::Image5MouseDown);
+    Image5->OnMouseUp = bindMouse(&TForm1::Image5MouseUp);
     Image2->OnClick = [this](TObject* s) { Image2Click(s); };
     Image3->OnClick = [this](TObject* s) { Image3Click(s); };
     Image4->OnClick = [this](TObject* s) { Image4Click(s); };
@@ -174,17 +174,12 @@ TForm1::TForm1() {
     OnClose = [this](TCloseAction& action) { FormClose(this, action); };
     OnKeyPress = [this](char& key) { FormKeyPress(this, key); };
 
-    QuizControls quiz;
+    QuizControls quiz{.Answers = {Label3, Label4, Label5, Label6},
+                      .Buttons = {Image2, Image3, Image4, Image5}};
+    static_assert(MaxAnswers == 4, "the window has four answer positions: the letter tiles "
+                                   "Image2 .. Image5 with the labels Label3 .. Label6");
     quiz.Progress = Label2;
     quiz.Question = Label7;
-    quiz.Answers[0] = Label3;
-    quiz.Answers[1] = Label4;
-    quiz.Answers[2] = Label5;
-    quiz.Answers[3] = Label6;
-    quiz.Buttons[0] = Image2;
-    quiz.Buttons[1] = Image3;
-    quiz.Buttons[2] = Image4;
-    quiz.Buttons[3] = Image5;
     quiz.Heading = Label8;
     quiz.Frame = Bevel1;
     quiz.Percentage = Label9;
@@ -324,6 +319,16 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
     Form2->SetFormStyle(fsStayOnTop);
     CanClose = ExitAllowed;
     Form2->Show();
+}
+
+void TForm1::ExitDialogEnded(TExitOutcome outcome) {
+    if (outcome == TExitOutcome::Accepted) {
+        ExitAllowed = true;
+        Close();
+        return;
+    }
+    SetFormStyle(fsStayOnTop);
+    SetEnabled(true);
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {

@@ -7,6 +7,7 @@
 #include "platform/controls.h"
 #include "platform/forms.h"
 #include "ui/QuizWindow.h"
+#include "ui/Unit2.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     void Timer1Timer(vcl::TObject* Sender);
     void Timer2Timer(vcl::TObject* Sender);
     void FormCloseQuery(vcl::TObject* Sender, bool& CanClose);
+
+    // The exit dialog's word on a visit: accepted, the window lets itself
+    // be closed and closes; left, it is always on top and enabled again.
+    void ExitDialogEnded(TExitOutcome outcome);
 
 private:
     void AnswerClick(int position);

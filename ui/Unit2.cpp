@@ -1,6 +1,5 @@
 #include "Unit2.h"
 
-#include "Unit1.h"
 #include "platform/jpeg.h"
 
 #include <algorithm>
@@ -19,8 +18,25 @@ const char* const kPrompt = "Введите пароль на право вых�
 constexpr int kFreeAttempts = 3;
 constexpr int kLongestWait = 30;
 
-void ShowWait(int seconds) {
-    Form2->Label1->SetCaption(Ansi("Подождите ") + std::to_string(seconds) + Ansi(" с"));
+void Tell(TExitOutcome outcome) {
+    if (Form2->OnOutcome) Form2->OnOutcome(outcome);
+}
+
+// The prompt line: the seconds left while a wait runs; else, while the
+// dialog has the keyboard, Caps Lock when it is on and the layout's language
+// when it is not one of Latin letters, so that the teacher knows what the
+// keys will type; else the prompt.
+void ShowPrompt() {
+    TForm2* dialog = Form2;
+    if (dialog->WaitSeconds > 0)
+        return dialog->Label1->SetCaption(Ansi("Подождите ") + std::to_string(dialog->WaitSeconds) +
+                                          Ansi(" с"));
+    const KeyboardState keyboard =
+        dialog->isActiveWindow() ? dialog->Keyboard.State() : KeyboardState();
+    if (keyboard.capsLock) return dialog->Label1->SetCaption(Ansi("Включён Caps Lock"));
+    if (!keyboard.language.empty())
+        return dialog->Label1->SetCaption(Ansi("Раскладка: ") + keyboard.language);
+    dialog->Label1->SetCaption(Ansi(kPrompt));
 }
 
 } // namespace
@@ -69,6 +85,7 @@ TForm2::TForm2() {
     WaitTimer->setObjectName("WaitTimer");
     WaitTimer->SetInterval(1000);
     WaitTimer->OnTimer = [this](TObject* s) { WaitTimerTimer(s); };
+    Keyboard.OnChange = [] { ShowPrompt(); };
 
     SpeedButton1->OnClick = [this](TObject* s) { SpeedButton1Click(s); };
     SpeedButton2->OnClick = [this](TObject* s) { SpeedButton2Click(s); };
@@ -80,14 +97,13 @@ void TForm2::StartWait() {
     if (WrongAttempts < kFreeAttempts) return;
     const int doublings = std::min(WrongAttempts - kFreeAttempts, 5); // 2^5 > the longest wait
     WaitSeconds = std::min(1 << doublings, kLongestWait);
-    ShowWait(WaitSeconds);
+    ShowPrompt();
     WaitTimer->SetEnabled(true);
 }
 
 void TForm2::WaitTimerTimer(TObject*) {
-    if (--WaitSeconds > 0) return ShowWait(WaitSeconds);
-    WaitTimer->SetEnabled(false);
-    Label1->SetCaption(Ansi(kPrompt));
+    if (--WaitSeconds <= 0) WaitTimer->SetEnabled(false);
+    ShowPrompt();
 }
 
 void CheckPassword() {
@@ -96,11 +112,13 @@ void CheckPassword() {
     if (!ExitPassword.Matches(typed)) {
         ++Form2->WrongAttempts;
         Form2->StartWait();
+        // The refused text stays, selected whole: the next typing replaces
+        // it instead of being added to a mistyped password.
+        Form2->MaskEdit1->selectAll();
         return;
     }
     Form2->WrongAttempts = 0;
-    Form1->ExitAllowed = true;
-    Form1->Close();
+    Tell(TExitOutcome::Accepted);
     Form2->Close();
 }
 
@@ -115,14 +133,12 @@ void TForm2::MaskEdit1KeyPress(TObject*, char& Key) {
 
 void TForm2::SpeedButton2Click(TObject*) {
     SetFormStyle(fsNormal);
-    Form1->SetFormStyle(fsStayOnTop);
-    Form1->SetEnabled(true);
+    Tell(TExitOutcome::Left);
     Hide();
     MaskEdit1->SetText("");
 }
 
 void TForm2::FormClose(TObject*, TCloseAction&) {
     SetFormStyle(fsNormal);
-    Form1->SetFormStyle(fsStayOnTop);
-    Form1->SetEnabled(true);
+    Tell(TExitOutcome::Left);
 }

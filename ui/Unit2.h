@@ -3,7 +3,15 @@
 
 #include "platform/controls.h"
 #include "platform/forms.h"
+#include "platform/keyboard.h"
 #include "platform/secret.h"
+
+#include <functional>
+
+// How a visit to the exit dialog ends, as the dialog tells the window it
+// guards: the right password was confirmed, or the dialog was left without
+// it ("Отмена", Esc, a close request on the dialog).
+enum class TExitOutcome { Accepted, Left };
 
 class TForm2 : public vcl::TForm {
     Q_OBJECT
@@ -16,6 +24,11 @@ public:
     vcl::TSpeedButton* SpeedButton2; // "Отмена"
     vcl::TMaskEdit* MaskEdit1;       // the password, shown as "*"
 
+    // Told each outcome at its step of the exit protocol: on Accepted before
+    // the dialog closes, on Left after the dialog is made normal and before it
+    // is hidden. The guarded window decides what that does to itself.
+    std::function<void(TExitOutcome)> OnOutcome;
+
     // Guessing is slowed down: after three wrong passwords in a row each
     // further check waits 1, 2, 4 … at most 30 seconds, counted from the last
     // wrong one. The count lives as long as the dialog, which is only hidden,
@@ -25,6 +38,9 @@ public:
     int WrongAttempts = 0;  // wrong passwords in a row
     int WaitSeconds = 0;    // whole seconds left to wait; 0: checks run
     void WaitTimerTimer(vcl::TObject* Sender);
+    // What the keyboard will type, told on the prompt line while the dialog
+    // has the keyboard (the wait's seconds come first).
+    vcl::KeyboardWatch Keyboard;
     // Starts the wait that follows a wrong password, if one is due.
     void StartWait();
 

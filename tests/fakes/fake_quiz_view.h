@@ -14,13 +14,14 @@
 class FakeQuizView : public QuizView {
 public:
     // What is on the window; texts in UTF-8. Positions 1 and 2 are visible
-    // from start-up, 3 and 4 hidden, as on the real window.
+    // from start-up, the others hidden, as on the real window.
     std::string Progress = "12";
     std::string Question = "Вопрос";
     bool QuestionVisible = true;
-    std::array<std::string, 5> Answer{}; // [1..4]
-    std::array<bool, 5> AnswerVisible{false, true, true, false, false};
-    std::array<bool, 5> ButtonVisible{false, true, true, false, false};
+    using Positions = std::array<bool, 1 + MaxAnswers>; // [1..MaxAnswers]
+    std::array<std::string, 1 + MaxAnswers> Answer{};
+    Positions AnswerVisible = AtStartUp();
+    Positions ButtonVisible = AtStartUp();
     bool HeadingVisible = false;
     bool ScoreVisible = false;
     std::string Percentage;
@@ -75,9 +76,14 @@ public:
 private:
     static std::string U(const std::string& ansi) { return vcl::FromAnsi(ansi).toStdString(); }
     static const char* shown(bool visible) { return visible ? "shown" : "hidden"; }
-    // A position outside 1..4 is a fault of the quiz.
+    static Positions AtStartUp() {
+        Positions shown{};
+        shown[1] = shown[2] = true;
+        return shown;
+    }
+    // A position outside 1..MaxAnswers is a fault of the quiz.
     static std::size_t checked(int position) {
-        if (position < 1 || position > 4)
+        if (position < 1 || position > MaxAnswers)
             throw std::out_of_range("answer position " + std::to_string(position));
         return static_cast<std::size_t>(position);
     }

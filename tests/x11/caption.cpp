@@ -6,13 +6,21 @@
 //
 // Prints the first candidate TEXT that the bar at (X, Y) of the screenshot
 // shows, and exits 0; exits 1 when it shows none of them.
+//
+//   viktoriks-test-caption --prompt SHOT.png TEXT...
+//
+// The same for the exit dialog's prompt line, from a screenshot of the
+// dialog's client area: compared with the dialog's own line drawn with each
+// candidate text.
 #include "platform/application.h"
 #include "platform/titlebar.h"
+#include "ui/Unit2.h"
 
 #include <QApplication>
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -41,22 +49,49 @@ QImage drawn(const QString& text, int width, bool active) {
     return bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+QImage readable(const char* fileName) {
+    QImage shot(QString::fromLocal8Bit(fileName));
+    if (shot.isNull()) {
+        std::fprintf(stderr, "cannot read %s\n", fileName);
+        std::exit(2);
+    }
+    return shot;
+}
+
+// The prompt line: the label at (6, 2) over the paper, one line high.
+int readPrompt(int argc, char** argv) {
+    constexpr int lineHeight = 18;
+    const QImage shot = readable(argv[2]);
+    vcl::Application->CreateForm(Form2);
+    const int width = Form2->ClientArea()->width();
+    const QImage line = shot.copy(0, 0, width, lineHeight).convertToFormat(QImage::Format_RGB32);
+    for (int i = 3; i < argc; ++i) {
+        Form2->Label1->SetCaption(vcl::ToAnsi(QString::fromUtf8(argv[i])));
+        const QImage drawn = Form2->ClientArea()
+                                 ->grab(QRect(0, 0, width, lineHeight))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        if (differingPixels(line, drawn) <= 6) {
+            std::printf("%s\n", argv[i]);
+            return 0;
+        }
+    }
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vcl::TApplication application(argc, argv);
     application.Initialize(); // the same font substitutes as the program
+    if (argc >= 4 && std::strcmp(argv[1], "--prompt") == 0) return readPrompt(argc, argv);
     if (argc < 6) {
         std::fprintf(stderr, "usage: %s SHOT.png X Y WIDTH TEXT...\n", argv[0]);
         return 2;
     }
-    const QImage shot(QString::fromLocal8Bit(argv[1]));
+    const QImage shot = readable(argv[1]);
     const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), width = std::atoi(argv[4]);
-    if (shot.isNull()) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 2;
-    }
     const QImage bar =
         shot.copy(x, y, width, vcl::FrameMetrics::Caption).convertToFormat(QImage::Format_RGB32);
     for (int i = 5; i < argc; ++i) {

@@ -1,10 +1,12 @@
 #include "bankcheck.h"
 
 #include "cli.h"
+#include "formats.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/sysutils.h"
 #include "platform/text.h"
+#include "slips.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,7 +33,7 @@ int StatusFor(Severity worst) {
 }
 
 int AnswersRead(const Test& test) {
-    return test.Count == 3 ? 3 : test.Count == 4 ? 4 : 2;
+    return test.Count >= MinAnswers && test.Count <= MaxAnswers ? test.Count : MinAnswers;
 }
 
 const LineFacts* BankScan::Line(long n) const {
@@ -262,10 +264,6 @@ QString quote(const std::string& ansi) {
     return u8("«") + vcl::FromAnsi(ansi) + u8("»");
 }
 
-QString lineRef(long line) {
-    return u8("строка %1").arg(line);
-}
-
 bool loneAmpersand(const std::string& text, long* column) {
     for (std::size_t i = text.find('&'); i != std::string::npos; i = text.find('&', i + 1)) {
         if (i + 1 < text.size() && text[i + 1] == '&') {
@@ -285,7 +283,7 @@ std::optional<std::int32_t> numberOf(const LineFacts* f) {
 
 bool isAnswerCount(const LineFacts* f) {
     const auto n = numberOf(f);
-    return n && *n >= 2 && *n <= 4;
+    return n && *n >= MinAnswers && *n <= MaxAnswers;
 }
 
 // Lines whose facts are kept: all that the blocks of a full bank and some
@@ -342,15 +340,15 @@ public:
         checkFirstNumber();
         checkTexts();
         checkRest();
+        checkUtf16();
     }
 
 private:
     void fail(const char* message) { r_.error = message; }
 
-    // The command that writes the bank anew, as the program reads it.
-    QString remake() const {
-        return u8("viktoriks-make --force %1").arg(QString::fromLocal8Bit(r_.file.c_str()));
-    }
+    // The command that writes this bank anew, as the program reads it, in
+    // its own place (the old file kept beside it as a .bak).
+    QString remake() const { return RemakeCommand(QString::fromLocal8Bit(r_.file.c_str())); }
 
     void add(const char* kind, long line, long column, Severity s, QString message, QString hint) {
         r_.problems.push_back({kind, line, column, std::move(message), std::move(hint), s});
@@ -451,8 +449,11 @@ private:
                         .arg(i)
                         .arg(L)
                         .arg(quote(at ? at->head : std::string())),
-                    u8("В окне четыре места для ответов, и нужно хотя бы два: напишите 2, 3 "
-                       "или 4 и столько же строк ответов."));
+                    u8("В окне %1 места для ответов, и нужно хотя бы %2: напишите %3 и "
+                       "столько же строк ответов.")
+                        .arg(MaxAnswers)
+                        .arg(MinAnswers)
+                        .arg(u8(AnswerCountsText().c_str())));
             }
             return;
         }
@@ -515,14 +516,8 @@ private:
             if (i > 1 && sep && !sep->blank) {
                 const Test& prev = CheckedBank.Tests[i - 1];
                 add("answers-more", countLineOf(i - 1), 1, Severity::Error, expected,
-                    u8("У вопроса %1 указано %2, а строк ответов больше: %3 (%4) — "
-                       "лишний ответ. Исправьте число ответов в строке %5 или уберите "
-                       "лишнюю строку.")
-                        .arg(i - 1)
-                        .arg(Plural(prev.Count, "ответ", "ответа", "ответов"))
-                        .arg(lineRef(Q - 1))
-                        .arg(quote(sep->head.substr(0, 40)))
-                        .arg(countLineOf(i - 1)));
+                    AnswerCountHint(i - 1, prev.Count, prev.Count + 1, countLineOf(i - 1), Q - 1,
+                                    vcl::FromAnsi(sep->head)));
             } else {
                 add("extra-blank", Q, 0, Severity::Error, expected,
                     u8("Строка %1 пустая и лишняя: программа приняла её за текст вопроса %2. "
@@ -539,21 +534,13 @@ private:
             const long sepLine = Q - 1;
             if (prev.Answer[AnswersRead(prev)].empty()) {
                 add("answers-fewer", countLineOf(i - 1), 1, Severity::Error, expected,
-                    u8("У вопроса %1 указано %2, а строк ответов меньше: пустая строка "
-                       "%3 прочитана как ответ. Исправьте число ответов в строке %4.")
-                        .arg(i - 1)
-                        .arg(Plural(prev.Count, "ответ", "ответа", "ответов"))
-                        .arg(sepLine - 1)
-                        .arg(countLineOf(i - 1)));
+                    AnswerCountHint(i - 1, prev.Count, prev.Count - 1, countLineOf(i - 1),
+                                    sepLine - 1, QString()));
             } else {
+                const LineFacts* next = r_.scan.Line(sepLine);
                 add("missing-separator", sepLine, 0, Severity::Error, expected,
-                    u8("Перед строкой %1 нет пустой строки: после последнего ответа вопроса %2 "
-                       "должна стоять пустая строка-разделитель, и программа приняла текст "
-                       "следующего вопроса %3 за неё. Вставьте пустую строку перед строкой %1.")
-                        .arg(sepLine)
-                        .arg(i - 1)
-                        .arg(quote(r_.scan.Line(sepLine) ? r_.scan.Line(sepLine)->head.substr(0, 40)
-                                                         : std::string())));
+                    MissingBlankLineHint(sepLine, i - 1,
+                                         vcl::FromAnsi(next ? next->head : std::string())));
             }
             return;
         }
@@ -565,10 +552,10 @@ private:
             return;
         }
         add("count-line", L, 1, Severity::Error, expected,
-            u8("Каждый вопрос — это строка вопроса, строка с числом ответов (2, 3 или 4), "
-               "ответы (верный первым) и пустая строка. Проверьте вопрос %1 и вопрос перед "
-               "ним.")
-                .arg(i));
+            u8("Каждый вопрос — это строка вопроса, строка с числом ответов (%2), ответы "
+               "(верный первым) и пустая строка. Проверьте вопрос %1 и вопрос перед ним.")
+                .arg(i)
+                .arg(u8(AnswerCountsText().c_str())));
     }
 
     void checkEncoding() {
@@ -578,8 +565,9 @@ private:
         for (int i = 1; i <= r_.filled && example.isEmpty(); ++i) {
             const std::string& t = CheckedBank.Tests[i].Question;
             if (std::any_of(t.begin(), t.end(), [](char c) { return c & 0x80; })) {
-                const QString shown = vcl::FromAnsi(t.substr(0, 40));
-                const QString meant = QString::fromUtf8(t.substr(0, 40));
+                const std::string head = Utf8Head(t, 40);
+                const QString shown = vcl::FromAnsi(head);
+                const QString meant = QString::fromUtf8(head);
                 example = u8(": вместо «%1» ученик увидит «%2»").arg(meant, shown);
             }
         }
@@ -590,6 +578,22 @@ private:
                 .arg(example),
             u8("Перепишите банк в Windows-1251: %1 (или сохраните файл в этой кодировке "
                "в редакторе).")
+                .arg(remake()));
+    }
+
+    // Notepad's "Unicode": every other byte a zero; what the loader made of
+    // it says nothing useful.
+    void checkUtf16() {
+        const QString name = Utf16Name(r_.file);
+        if (name.isEmpty()) return;
+        const Severity s = r_.error ? Severity::Error : Severity::Fault;
+        r_.problems.clear();
+        add("utf16", 1, 1, s,
+            u8("Файл сохранён в кодировке %1 (в Блокноте она называется «Юникод»), а программа "
+               "читает Windows-1251: она не найдёт в нём ни числа вопросов, ни букв.")
+                .arg(name),
+            u8("Перепишите банк в Windows-1251: %1 (или сохраните файл в кодировке ANSI в "
+               "редакторе).")
                 .arg(remake()));
     }
 
@@ -621,7 +625,7 @@ private:
                         .arg(i)
                         .arg(*c)
                         .arg(CheckedBank.Tests[i].Count),
-                    u8("Напишите число ответов: 2, 3 или 4."));
+                    u8("Напишите число ответов: %1.").arg(u8(AnswerCountsText().c_str())));
         }
     }
 

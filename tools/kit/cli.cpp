@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli.h"
 
 namespace kit {
@@ -19,12 +20,47 @@ QString helpText(const ToolInfo& info, const QList<QCommandLineOption>& options)
             names << (n.size() == 1 ? "-" : "--") + n;
         QString left = names.join(", ");
         if (!o.valueName().isEmpty()) left += ' ' + o.valueName();
-        out += "  " + left.leftJustified(26) + ' ' + o.description() + '\n';
+        QString description = o.description();
+        description.replace('\n', '\n' + QString(29, ' '));
+        out += "  " + left.leftJustified(26) + ' ' + description + '\n';
     }
+    if (*info.epilogue) out += '\n' + u8(info.epilogue) + '\n';
     return out;
 }
 
+QString dashed(const QString& name) {
+    return (name.size() == 1 ? "-" : "--") + name;
+}
+
+// What an option's value is, for the error when it is missing.
+QString valueWords(const QString& valueName) {
+    if (valueName == u8("ФАЙЛ")) return u8("имя файла");
+    if (valueName == u8("ПАПКА")) return u8("имя папки");
+    return u8("значение (%1)").arg(valueName);
+}
+
+// The option among the tool's whose value the command line leaves out.
+const QCommandLineOption* withoutValue(const QList<QCommandLineOption>& options,
+                                       const QStringList& arguments) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == "--") break;
+        for (const QCommandLineOption& o : options)
+            if (!o.valueName().isEmpty())
+                for (const QString& n : o.names())
+                    if (a == dashed(n) && (i + 1 == arguments.size())) return &o;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QStringList Arguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
 
 std::optional<int> ParseCommandLine(QCommandLineParser& parser, const ToolInfo& info,
                                     const QList<QCommandLineOption>& options,
@@ -38,9 +74,12 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const ToolInfo& 
     if (!parser.parse(arguments)) {
         QString why;
         if (!parser.unknownOptionNames().isEmpty())
-            why = u8("неизвестный параметр «%1»").arg(parser.unknownOptionNames().first());
+            why = u8("Неизвестный параметр «%1»").arg(dashed(parser.unknownOptionNames().first()));
+        else if (const QCommandLineOption* o = withoutValue(options, arguments))
+            why =
+                u8("После %1 нужно %2").arg(dashed(o->names().last()), valueWords(o->valueName()));
         else
-            why = u8("неверная командная строка (%1)").arg(parser.errorText());
+            why = u8("Неверная командная строка (%1)").arg(parser.errorText());
         return WrongUse(info, why);
     }
     if (parser.isSet(help)) {
@@ -52,8 +91,9 @@ std::optional<int> ParseCommandLine(QCommandLineParser& parser, const ToolInfo& 
         return 0;
     }
     if (parser.positionalArguments().size() > maxArguments)
-        return WrongUse(
-            info, u8("лишний аргумент «%1»").arg(parser.positionalArguments().at(maxArguments)));
+        return WrongUse(info,
+                        u8(maxArguments == 0 ? "Неизвестный параметр «%1»" : "Лишний аргумент «%1»")
+                            .arg(parser.positionalArguments().at(maxArguments)));
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
-// Command lines of the teacher's tools: Russian help and errors, the version,
-// and UTF-8 output.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Command lines of the quiz program and the teacher's tools: Russian help and
+// errors, the version, and UTF-8 output. Needs Qt Core only, and no
+// application object.
 #pragma once
 
 #include <QCommandLineOption>
@@ -16,16 +18,22 @@ namespace kit {
 QString u8(const char* utf8);
 
 struct ToolInfo {
-    const char* name;        // "viktoriks-check"
-    const char* synopsis;    // "[--json] [ПАПКА | ФАЙЛ]"
-    const char* description; // a few Russian lines
-    const char* arguments;   // Russian lines on the positional arguments, may be empty
+    const char* name;     // "viktoriks-check"
+    const char* synopsis; // "[--json] [ПАПКА | ФАЙЛ]"; further usage lines written out whole
+    const char* description;   // a few Russian lines
+    const char* arguments;     // Russian lines on the positional arguments, may be empty
+    const char* epilogue = ""; // lines after the options (exit codes, notes), may be empty
 };
+
+// The command line as given, decoded from the system's encoding.
+QStringList Arguments(int argc, char** argv);
 
 // Parses the command line with the tool's options plus --help and --version.
 // Returns the exit status when the tool is done already (0 after --help or
 // --version, 2 after a wrong command line, reported on standard error), or
 // nothing when the tool goes on. maxArguments: the most positional arguments.
+// An option's value name ("ФАЙЛ", "ПАПКА") also words the error when its
+// value is missing.
 std::optional<int> ParseCommandLine(QCommandLineParser& parser, const ToolInfo& info,
                                     const QList<QCommandLineOption>& options,
                                     const QStringList& arguments, int maxArguments);

@@ -1,5 +1,7 @@
 #include "cp1251.h"
 
+#include <QRegularExpression>
+
 #include "cli.h"
 #include "platform/text.h"
 
@@ -62,7 +64,29 @@ const std::vector<Replacement>& CommonReplacements() {
     return list;
 }
 
-QString ReplaceCommon(const QString& text, QStringList* changes) {
+namespace {
+
+// Units of area and volume as a school book writes them: "км²" → "кв. км".
+QString schoolUnits(const QString& text, QStringList* changes) {
+    static const QRegularExpression unit(QString::fromUtf8("(?<![\\p{L}])(км|дм|см|мм|м)([²³])"));
+    QString out = text;
+    qsizetype at = 0;
+    QRegularExpressionMatch m;
+    while ((at = out.indexOf(unit, at, &m)) >= 0) {
+        const QString to =
+            (m.captured(2) == QString::fromUtf8("²") ? u8("кв. ") : u8("куб. ")) + m.captured(1);
+        const QString change = m.captured(0) + u8(" → ") + to;
+        if (changes && !changes->contains(change)) *changes << change;
+        out.replace(at, m.capturedLength(0), to);
+        at += to.size();
+    }
+    return out;
+}
+
+} // namespace
+
+QString ReplaceCommon(const QString& typed, QStringList* changes) {
+    const QString text = schoolUnits(typed, changes);
     QString out;
     out.reserve(text.size());
     for (uint c : text.toUcs4()) {

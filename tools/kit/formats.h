@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Sourced {
 struct Question {
     Sourced text;
     std::vector<Sourced> answers; // the right one first
+    QString title;                // GIFT's "::title::", may be empty
 };
 
 struct Note {
@@ -34,17 +36,36 @@ struct Parsed {
     std::vector<Note> notes;
 };
 
-// Input bytes to text: UTF-8 (with or without a byte-order mark) or
-// Windows-1251; *encoding names the one taken.
+// Input bytes to text: UTF-16 (with or without a byte-order mark), UTF-8
+// (with or without one) or Windows-1251; *encoding names the one taken.
 QString DecodeInput(const QByteArray& bytes, QString* encoding);
+
+// "UTF-16LE", "UTF-16BE" (with " с меткой BOM") when the bytes are such
+// text, else empty; for a file, its first bytes.
+QString Utf16Kind(const QByteArray& bytes);
+QString Utf16Name(const std::string& path);
+
+// The first bytes of UTF-8 text, at most max, never cut inside a character.
+std::string Utf8Head(const std::string& utf8, std::size_t max);
+
+// The command that writes the bank file anew as the program reads it, in its
+// own place: "viktoriks-make --force -o FILE FILE", quoted for the shell.
+QString RemakeCommand(const QString& file);
+
+// A text that already reads as a bank (the number of questions, blocks with
+// their counts and empty lines, in any encoding and with any line ends): its
+// questions as the bank shows them, "&&" kept for "&". Nothing when the text
+// is not a bank.
+std::optional<Parsed> ParseBankText(const QString& input);
 
 Parsed ParseText(const QString& input);
 Parsed ParseAiken(const QString& input);
 Parsed ParseGift(const QString& input);
 
-// Refuses what cannot be a bank question: fewer than 2 or more than 4
-// answers, an empty text, more than 99 questions.
-void CheckBankLimits(Parsed& parsed);
+// What cannot be a bank question: fewer than 2 or more than 4 answers, an
+// empty text, more than 99 questions. skip: such questions are left out with
+// a note (Moodle's files); otherwise the input is refused (typed text).
+void CheckBankLimits(Parsed& parsed, bool skip = false);
 
 // The bank file: Windows-1251, CR LF, the number of questions first, each
 // block ended by an empty line; a single "&" doubled so that it shows as

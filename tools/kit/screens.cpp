@@ -4,6 +4,7 @@
 #include "platform/controls.h"
 #include "platform/text.h"
 #include "quiz/flow.h"
+#include "ui/StartUp.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
@@ -117,16 +118,15 @@ Fit MeasureLabel(vcl::TLabel* label, const std::string& ansiText) {
     return fit;
 }
 
-QuizWindow::QuizWindow() {
+QuizScreens::QuizScreens() {
     vcl::Application->SetErrorSink([this](const vcl::AnsiString& text) {
         errors_.push_back(vcl::FromAnsi(text).toStdString());
     });
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(Form2);
+    StartUp();
     QCoreApplication::processEvents();
 }
 
-QuizWindow::~QuizWindow() {
+QuizScreens::~QuizScreens() {
     vcl::Application->FreeForms();
     Form1 = nullptr;
     Form2 = nullptr;
@@ -134,11 +134,11 @@ QuizWindow::~QuizWindow() {
     vcl::Application->SetErrorSink(nullptr);
 }
 
-int QuizWindow::Questions() const {
+int QuizScreens::Questions() const {
     return QuizStarted() ? Quiz.QuestionCount : 0;
 }
 
-QImage QuizWindow::grab() {
+QImage QuizScreens::grab() {
     Form1->Image7->Hide();
     Form1->Image8->Hide();
     return Form1->ClientArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -146,7 +146,7 @@ QImage QuizWindow::grab() {
 
 // The quiz steps themselves put the question on the window; only the answer
 // order is chosen here instead of drawn at random.
-QImage QuizWindow::Question(int n, int rotation) {
+QImage QuizScreens::Question(int n, int rotation) {
     const Test& test = Quiz.Tests[n];
     const int count = AnswersRead(test);
     for (int k = 1; k <= count; ++k)
@@ -156,18 +156,19 @@ QImage QuizWindow::Question(int n, int rotation) {
     return grab();
 }
 
-QImage QuizWindow::Result(int right) {
+QImage QuizScreens::Result(int right) {
     Quiz.RightCount = static_cast<std::uint8_t>(right);
     Quiz.QuestionNo = static_cast<std::uint8_t>(Quiz.QuestionCount + 1);
     PrepareQuestion(Quiz.QuestionNo);
     return grab();
 }
 
-std::vector<QuizWindow::Text> QuizWindow::Texts() const {
+std::vector<QuizScreens::Text> QuizScreens::Texts() const {
     std::vector<Text> out;
     vcl::TLabel* labels[] = {Form1->Label7, Form1->Label3, Form1->Label4, Form1->Label5,
                              Form1->Label6};
-    for (int position = 0; position < 5; ++position) {
+    static_assert(std::size(labels) == 1 + MaxAnswers);
+    for (int position = 0; position <= MaxAnswers; ++position) {
         vcl::TLabel* label = labels[position];
         if (!label->Visible()) continue;
         out.push_back({label->geometry(), MeasureLabel(label, label->Caption()).fits, position});

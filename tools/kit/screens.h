@@ -45,12 +45,12 @@ private:
 // The quiz window started as the program starts it, in the current folder:
 // the bank read by the program's own show handler, the pictures by its
 // activation handler. Errors the program would show are collected.
-class QuizWindow {
+class QuizScreens {
 public:
-    QuizWindow();
-    ~QuizWindow();
-    QuizWindow(const QuizWindow&) = delete;
-    QuizWindow& operator=(const QuizWindow&) = delete;
+    QuizScreens();
+    ~QuizScreens();
+    QuizScreens(const QuizScreens&) = delete;
+    QuizScreens& operator=(const QuizScreens&) = delete;
 
     const std::vector<std::string>& Errors() const { return errors_; } // UTF-8
     int Questions() const;
