@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace vcl {
@@ -312,15 +313,26 @@ bool OnScreenGuard::checkPlace() {
         }
     }
     const QPoint inside = Inside(outer, screen->availableGeometry());
-    if (inside == outer.topLeft()) return corrected;
+    if (inside == outer.topLeft()) {
+        askedPlace_.reset();
+        return corrected;
+    }
+    // A window manager that puts the window a little off the place asked
+    // for (a frame it keeps around it): the next request makes up for it.
+    if (askedPlace_) {
+        const QPoint off = outer.topLeft() - *askedPlace_;
+        if (off.manhattanLength() <= 16) placeOffset_ = off;
+    }
     if (!ownFrame && window_->frameGeometry().topLeft() != inside) window_->move(inside);
     if (ownFrame && window_->pos() != inside) window_->move(inside);
     if (c && xid_) {
         // Asked of the window manager directly too: Qt sends nothing for a
         // place it believes the window has already.
-        const std::uint32_t place[] = {static_cast<std::uint32_t>(inside.x()),
-                                       static_cast<std::uint32_t>(inside.y())};
+        const QPoint asked = inside - placeOffset_;
+        const std::uint32_t place[] = {static_cast<std::uint32_t>(asked.x()),
+                                       static_cast<std::uint32_t>(asked.y())};
         xcb_configure_window(c, xid_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        askedPlace_ = asked;
     }
     return true;
 }

@@ -25,6 +25,7 @@
 #include <QObject>
 #include <QRect>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -72,8 +73,10 @@ private:
     QByteArray windowType_; // _NET_WM_WINDOW_TYPE as the window was shown
     bool recreating_ = false;
     bool inStackingCheck_ = false;
-    bool raiseByActivation_ = false; // restacking alone has not done before
-    std::uint32_t frame_ = 0;        // the top-level window that holds it
+    bool raiseByActivation_ = false;   // restacking alone has not done before
+    std::optional<QPoint> askedPlace_; // the last place asked of the window manager
+    QPoint placeOffset_;               // how far off it puts the window
+    std::uint32_t frame_ = 0;          // the top-level window that holds it
 };
 
 } // namespace vcl

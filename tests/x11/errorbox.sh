@@ -77,6 +77,27 @@ box_painted() {
 wait_for 5 box_painted || problem "no red stop icon in the box on the screen ($red red pixels)"
 keep_shot "$TMP/with-box.png" "errorbox-$wm.png"
 
+step "the clock goes on while the box is open"
+wait_for 5 seconds_shown >/dev/null || fail "caption '$(caption "$MAIN")', expected the title, 101 blanks and 0:SS"
+seconds=$(seconds_shown)
+for _ in 1 2; do
+    wait_for 5 seconds_after "$seconds" || problem "the clock stopped at '$(caption "$MAIN")' (0:$seconds before)"
+    seconds=$((seconds + 1))
+done
+error_box_shown || fail "the box went away by itself"
+
+step "a click on tile A does nothing while the box is open"
+shot "$MAIN" "$TMP/before-click.png" || fail "no screenshot"
+mouse_at "$MAIN" $((TILE_X + 25)) $((TILE_Y[1] + 25)) click 1
+unchanged() {
+    shot "$MAIN" "$TMP/after-click.png" &&
+        [ "$(differing_pixels "$TMP/after-click.png" 0 0 580 372 "$TMP/before-click.png" 0 0)" -le 3 ]
+}
+holds_for 1.5 unchanged || problem "the main window changed after a click while the box is open"
+error_box_shown || fail "the click closed the box"
+on_top "$MAIN" || problem "the main window left the windows on top after a click: $(net_wm_state "$MAIN")"
+stacked_above "$box" "$MAIN" || problem "the click brought the main window over the box: $(stacking | tr '\n' ' ')"
+
 step "nothing takes the box or the quiz away"
 root_size
 # both_back: the box and the quiz shown, whole on the screen, on top, the box
@@ -116,27 +137,6 @@ box_undone "the box's on-top place taken" wmctrl -i -r "$box" -b remove,above
 box_undone "another program's window raised for 2 s" "$VIKTORIKS_XTOOL" cover "$MAIN" 2
 # The other program took the keyboard; a click on the box's text gives it back.
 wait_for 2 focused_is "$box" || mouse_at_box 20 20
-
-step "the clock goes on while the box is open"
-wait_for 5 seconds_shown >/dev/null || fail "caption '$(caption "$MAIN")', expected the title, 101 blanks and 0:SS"
-seconds=$(seconds_shown)
-for _ in 1 2; do
-    wait_for 5 seconds_after "$seconds" || problem "the clock stopped at '$(caption "$MAIN")' (0:$seconds before)"
-    seconds=$((seconds + 1))
-done
-error_box_shown || fail "the box went away by itself"
-
-step "a click on tile A does nothing while the box is open"
-shot "$MAIN" "$TMP/before-click.png" || fail "no screenshot"
-mouse_at "$MAIN" $((TILE_X + 25)) $((TILE_Y[1] + 25)) click 1
-unchanged() {
-    shot "$MAIN" "$TMP/after-click.png" &&
-        [ "$(differing_pixels "$TMP/after-click.png" 0 0 580 372 "$TMP/before-click.png" 0 0)" -le 3 ]
-}
-holds_for 1.5 unchanged || problem "the main window changed after a click while the box is open"
-error_box_shown || fail "the click closed the box"
-on_top "$MAIN" || problem "the main window left the windows on top after a click: $(net_wm_state "$MAIN")"
-stacked_above "$box" "$MAIN" || problem "the click brought the main window over the box: $(stacking | tr '\n' ' ')"
 
 step "Enter closes the box"
 if ! wait_for 2 focused_is "$box"; then

@@ -76,10 +76,12 @@ static int covered(xcb_window_t win, const xcb_window_t* own, int owned) {
     if (!tree) return 0;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     int count = xcb_query_tree_children_length(tree), i = 0, result = 0;
-    while (i < count && children[i] != top) ++i;
+    while (i < count && children[i] != top)
+        ++i;
     for (++i; i < count && !result; ++i) {
         int ours = 0;
-        for (int k = 0; k < owned; ++k) ours |= own[k] == children[i];
+        for (int k = 0; k < owned; ++k)
+            ours |= own[k] == children[i];
         if (ours) continue;
         xcb_get_window_attributes_reply_t* a =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), NULL);
@@ -120,16 +122,17 @@ static void ask(xcb_window_t window, xcb_atom_t type, uint32_t d0, uint32_t d1, 
 static int cover(xcb_window_t win, double seconds, int override) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_window_t other = xcb_generate_id(c);
-    uint32_t values[] = {screen->white_pixel, (uint32_t)override};
+    uint32_t values[] = {screen->white_pixel, (uint32_t) override};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, other, root, 100, 80, 824, 608, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     const char* name = "Другая программа";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, other, atom("_NET_WM_NAME"),
-                        atom("UTF8_STRING"), 8, (uint32_t)strlen(name), name);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, other, atom("_NET_WM_NAME"), atom("UTF8_STRING"),
+                        8, (uint32_t)strlen(name), name);
     xcb_atom_t state = atom("_NET_WM_STATE"), above = atom("_NET_WM_STATE_ABOVE");
     xcb_atom_t active = atom("_NET_ACTIVE_WINDOW");
-    if (!override) xcb_change_property(c, XCB_PROP_MODE_REPLACE, other, state, XCB_ATOM_ATOM, 32, 1, &above);
+    if (!override)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, other, state, XCB_ATOM_ATOM, 32, 1, &above);
     xcb_map_window(c, other);
     xcb_flush(c);
     double start = now(), last = start, next_raise = start, covered_time = 0;
@@ -151,7 +154,8 @@ static int cover(xcb_window_t win, double seconds, int override) {
             next_raise = t + 0.05;
         }
         xcb_generic_event_t* e;
-        while ((e = xcb_poll_for_event(c))) free(e);
+        while ((e = xcb_poll_for_event(c)))
+            free(e);
         int is = covered(win, NULL, 0);
         t = now();
         if (was) covered_time += t - last;
