@@ -153,8 +153,7 @@ static int cover(xcb_window_t win, double seconds, int override) {
             ++raises;
             next_raise = t + 0.05;
         }
-        xcb_generic_event_t* e;
-        while ((e = xcb_poll_for_event(c)))
+        for (xcb_generic_event_t* e = xcb_poll_for_event(c); e; e = xcb_poll_for_event(c))
             free(e);
         int is = covered(win, NULL, 0);
         t = now();
