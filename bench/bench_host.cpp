@@ -1,30 +1,41 @@
 // The processes the performance runner measures: the quiz program started the
-// way app/main.cpp starts it, and a bare Qt window as the floor it is compared
-// with. Each prints "ready <peak resident kB>" on stdout once its first window
-// has been painted, then does what its mode asks and exits.
+// way app/main.cpp starts it, and the floors it is compared with: a plain Qt
+// program that shows and does what the quiz window shows and does ("floor"),
+// and a bare window with a picture label and a text label under a title the
+// window manager draws ("bare"). Each prints "ready <peak resident kB>" on
+// stdout once its first window has been painted, then does what its mode asks
+// and exits.
 //
-//   bench_host quiz|floor start          exit after the first paint
-//   bench_host quiz|floor answer N       N press/release pairs on the first
-//                                        answer tile (the floor: a label that
-//                                        swaps two pictures); prints the
-//                                        median press and release times in ms
-//   bench_host quiz|floor idle SECONDS   stay idle with the clock ticking;
+//   bench_host KIND start                exit after the first paint
+//   bench_host KIND answer N             N press/release pairs on the first
+//                                        answer tile; prints the median press
+//                                        and release times in ms
+//   bench_host KIND idle SECONDS         stay idle with the clock ticking;
 //                                        prints the CPU time used meanwhile
-//   bench_host quiz|floor xprobe N PROBE on an X display: runs PROBE (the
+//   bench_host KIND xprobe N PROBE       on an X display: runs PROBE (the
 //                                        XTest probe) on the first answer
 //                                        tile for N presses and prints what
 //                                        it measured
+//   bench_host quiz|floor|plain loader N FILE
+//                                        reads the bank FILE N times, with
+//                                        the program's loader, with
+//                                        std::getline, or as plain blocks
+//                                        appended to one string; prints the
+//                                        median time of one read in
+//                                        microseconds
 //   bench_host quiz shots RIGHT DIR      saves every question of the bank in
-//                                        the file's order (DIR/q<n>.png) and
-//                                        the result screen (DIR/result.png)
-//                                        after answering each question right
-//                                        (RIGHT 1) or wrong (RIGHT 0): for
-//                                        comparing screens before and after a
-//                                        change
+//                                        the file's order (DIR/q<n>.png), then
+//                                        answers each question right (RIGHT 1)
+//                                        or wrong (RIGHT 0) and saves every
+//                                        question so reached (DIR/a<n>.png,
+//                                        the mark beside it) and the result
+//                                        screen (DIR/result.png): for comparing
+//                                        screens before and after a change
 //
-// The quiz mode runs in the current folder (Tests.dat and the pictures); the
-// floor reads "Aa.jpg" and "Ap.jpg" from there.
+// KIND is quiz, floor or bare. Every kind runs in the current folder
+// (Tests.dat and the pictures).
 #include "platform/application.h"
+#include "platform/clock.h"
 #include "platform/secret.h"
 #include "platform/text.h"
 #include "quiz/bank.h"
@@ -37,17 +48,23 @@
 #include <QDateTime>
 #include <QImage>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QPushButton>
+#include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -181,6 +198,7 @@ void shots(bool right) {
             ++k;
         mouse(tiles[k - 1], QEvent::MouseButtonPress);
         mouse(tiles[k - 1], QEvent::MouseButtonRelease);
+        if (!Quiz.TestFinished) save("a" + std::to_string(Quiz.QuestionNo - 1) + ".png");
     }
     save("result.png");
 }
@@ -219,7 +237,28 @@ void afterReady(const std::string& mode, int arg, QWidget* tile,
     fail("unknown mode");
 }
 
+// A clock for saving screens: timers that never tick (the title's clock
+// stands, a mark stays until the next answer) and a time of day that goes on
+// by a fixed step at every look, so that the answers' rotations and every
+// screen come out the same in every run.
+class StandingClock : public vcl::Clock {
+public:
+    std::uint32_t MillisecondsSinceMidnightUtc() override { return now_ += 7919; }
+    std::unique_ptr<vcl::TimerSource> CreateTimerSource(std::function<void()>) override {
+        struct Still : vcl::TimerSource {
+            void Start(int) override {}
+            void Stop() override {}
+        };
+        return std::make_unique<Still>();
+    }
+
+private:
+    std::uint32_t now_ = 8u * 3600 * 1000;
+};
+
 int runQuiz(int argc, char** argv, const std::string& mode, int arg) {
+    static StandingClock standing;
+    if (mode == "shots") vcl::SetClock(&standing);
     // As app/main.cpp does it.
     vcl::TApplication application(argc, argv);
     PrepareApplication();
@@ -249,9 +288,9 @@ int runQuiz(int argc, char** argv, const std::string& mode, int arg) {
     return vcl::Application->Run();
 }
 
-// A plain Qt program of the same kind: one fixed window with a picture label
-// and a text label, a clock in its title that ticks every second.
-int runFloor(int argc, char** argv, const std::string& mode, int arg) {
+// The old floor, kept for comparison: a bare fixed window with a picture
+// label and a text label, a clock in the title the window manager draws.
+int runBare(int argc, char** argv, const std::string& mode, int arg) {
     QApplication app(argc, argv);
     QWidget window;
     window.setFixedSize(580, 372);
@@ -287,6 +326,224 @@ int runFloor(int argc, char** argv, const std::string& mode, int arg) {
     return app.exec();
 }
 
+// --- the fair floor ------------------------------------------------------------
+
+// The caption bar of the floor: a gradient and the caption, painted whole at
+// every repaint.
+class FloorBar : public QWidget {
+public:
+    explicit FloorBar(QWidget* parent) : QWidget(parent) {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPixelSize(11);
+        font.setBold(true);
+        setFont(font);
+    }
+    void setText(const QString& text) {
+        text_ = text;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient fill(0, 0, width(), 0);
+        fill.setColorAt(0, QColor(0x00, 0x00, 0x80));
+        fill.setColorAt(1, QColor(0x10, 0x84, 0xD0));
+        painter.fillRect(rect(), fill);
+        painter.setPen(Qt::white);
+        painter.drawText(rect().adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text_);
+    }
+
+private:
+    QString text_;
+};
+
+// A question bank read with std::getline: the first line is the number of
+// questions, then blocks of question, number of answers, answers and a
+// separator line.
+struct FloorQuestion {
+    std::string text;
+    int count = 0;
+    std::string answers[4];
+};
+
+std::vector<FloorQuestion> readFloorBank(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    auto next = [&in, &line]() -> std::string& {
+        if (!std::getline(in, line)) fail("the floor cannot read the bank");
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return line;
+    };
+    const int count = std::stoi(next());
+    std::vector<FloorQuestion> bank(static_cast<std::size_t>(count));
+    for (FloorQuestion& q : bank) {
+        q.text = next();
+        q.count = std::stoi(next());
+        for (int k = 0; k < q.count; ++k)
+            q.answers[k] = next();
+        next();
+    }
+    return bank;
+}
+
+QString fromCp1251(const std::string& text) {
+    static QStringDecoder decoder("windows-1251");
+    return decoder.decode(
+        QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QLabel* floorLabel(QWidget* parent, const QRect& at, const char* family, int pixels, bool bold,
+                   const QColor& color, bool wrap) {
+    auto* label = new QLabel(parent);
+    label->setGeometry(at);
+    label->setWordWrap(wrap);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font{QString::fromLatin1(family)};
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+QPixmap decoded(const char* file) {
+    return QPixmap::fromImage(QImage(QString::fromLatin1(file)));
+}
+
+// A plain Qt program that shows what the quiz window shows and does at an
+// answer what the quiz does, written the obvious way: a frameless window
+// with its own caption bar and clock, the background and corner pictures,
+// the question and four word-wrapped answers with their letter tiles, the
+// counter and the mark. Pressing tile A decodes its pressed look; releasing
+// it shows the mark, puts the next question's texts on the window, shows or
+// hides positions 3 and 4 and decodes the released look.
+int runFloor(int argc, char** argv, const std::string& mode, int arg) {
+    QApplication app(argc, argv);
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setFixedSize(586, 396);
+    window.setWindowTitle(QStringLiteral("Floor"));
+    auto* bar = new FloorBar(&window);
+    bar->setGeometry(3, 3, 580, 18);
+    auto* client = new QWidget(&window);
+    client->setGeometry(3, 21, 580, 372);
+    auto* background = new QLabel(client);
+    background->setGeometry(-3, -1, 588, 375);
+    auto* corner = new QLabel(client);
+    corner->setGeometry(492, 6, 80, 120);
+    corner->setScaledContents(true);
+    auto* counter =
+        floorLabel(client, {185, 11, 200, 20}, "MS Sans Serif", 16, true, Qt::blue, false);
+    auto* mark = new QLabel(client);
+    mark->setGeometry(97, 8, 58, 23);
+    mark->setPixmap(decoded(":/assets/MarkRight.jpg"));
+    mark->hide();
+    auto* question =
+        floorLabel(client, {17, 40, 464, 57}, "Arial", 16, true, QColor(0x80, 0x00, 0x80), true);
+    const int tops[] = {104, 171, 240, 306};
+    const char* released[] = {"Ap.jpg", "bp.jpg", "Cp.jpg", "Dp.jpg"};
+    QLabel* tiles[4];
+    QLabel* answers[4];
+    for (int k = 0; k < 4; ++k) {
+        tiles[k] = new QLabel(client);
+        tiles[k]->setGeometry(17, tops[k], 50, 50);
+        tiles[k]->setPixmap(decoded(released[k]));
+        tiles[k]->setCursor(Qt::PointingHandCursor);
+        answers[k] = floorLabel(client, {82, tops[k] + 3, 390, 40}, "MS Sans Serif", 16, true,
+                                QColor(0x00, 0x80, 0x80), true);
+    }
+    auto* exit = new QPushButton(QStringLiteral("Выход"), client);
+    exit->setGeometry(475, 341, 94, 19);
+
+    std::vector<FloorQuestion> bank = readFloorBank("Tests.dat");
+    std::size_t shown = 0;
+    auto show = [&](std::size_t n) {
+        const FloorQuestion& q = bank[n];
+        question->setText(fromCp1251(q.text));
+        for (int k = 0; k < 4; ++k) {
+            if (k < q.count) answers[k]->setText(fromCp1251(q.answers[k]));
+            answers[k]->setVisible(k < q.count);
+            tiles[k]->setVisible(k < q.count);
+        }
+        counter->setText(QStringLiteral("Вопрос %1 из %2").arg(n + 1).arg(bank.size()));
+    };
+    show(0);
+    QTimer markTimer;
+    markTimer.setSingleShot(true);
+    markTimer.setInterval(700);
+    QObject::connect(&markTimer, &QTimer::timeout, mark, &QLabel::hide);
+    struct Answer : QObject {
+        std::function<void()> press, release;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::MouseButtonPress) press();
+            if (event->type() == QEvent::MouseButtonRelease) release();
+            return false;
+        }
+    } answer;
+    answer.press = [&] { tiles[0]->setPixmap(decoded("Aa.jpg")); };
+    answer.release = [&] {
+        mark->show();
+        if (!markTimer.isActive()) markTimer.start();
+        shown = (shown + 1) % bank.size();
+        show(shown);
+        tiles[0]->setPixmap(decoded("Ap.jpg"));
+    };
+    tiles[0]->installEventFilter(&answer);
+    const QString title = QStringLiteral("Викторикс") + QString(101, QChar(' '));
+    bar->setText(title);
+    QTimer clock;
+    int seconds = 0;
+    QObject::connect(&clock, &QTimer::timeout, [&] {
+        ++seconds;
+        bar->setText(title + QStringLiteral("%1:%2")
+                                 .arg(seconds / 60, 2, 10, QChar('0'))
+                                 .arg(seconds % 60, 2, 10, QChar('0')));
+    });
+    clock.start(1000);
+    // The pictures of the activation, as the quiz loads them.
+    background->setPixmap(decoded("Backgrnd.jpg"));
+    corner->setPixmap(decoded("12.jpg"));
+    FirstPaint watch(&window, [&] { afterReady(mode, arg, tiles[0], [] { return true; }); });
+    window.show();
+    return app.exec();
+}
+
+// --- the loader ------------------------------------------------------------------
+
+// Reads the bank FILE `rounds` times and prints the median time of one read
+// in microseconds: with the program's loader, or with std::getline into the
+// same strings.
+int runLoader(const std::string& kind, const char* file, int rounds) {
+    std::vector<double> times;
+    TestBank bank;
+    for (int i = 0; i < rounds; ++i) {
+        const auto t0 = Clock::now();
+        if (kind == "quiz") {
+            ClearTests(bank);
+            ReadTests(bank, file);
+        } else if (kind == "plain") {
+            // The file's bytes appended to one string in blocks of 256 KiB by
+            // plain system calls: what reading it costs the machine itself.
+            std::string text;
+            static std::vector<char> block(std::size_t{256} << 10);
+            const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) fail("cannot open the bank");
+            for (ssize_t n = 0; (n = ::read(fd, block.data(), block.size())) > 0;)
+                text.append(block.data(), static_cast<std::size_t>(n));
+            ::close(fd);
+            if (text.empty()) fail("nothing read");
+        } else {
+            const std::vector<FloorQuestion> read = readFloorBank(file);
+            if (read.empty() || read.front().text.empty()) fail("nothing read");
+        }
+        times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    ClearTests(bank);
+    std::printf("read %.3f\n", median(times));
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -294,7 +551,12 @@ int main(int argc, char** argv) {
     const std::string kind = argv[1], mode = argv[2];
     const int arg = argc > 3 ? std::atoi(argv[3]) : 0;
     if (argc > 4) extraArg = argv[4];
+    if (mode == "loader") {
+        if (argc < 5) fail("usage: bench_host quiz|floor|plain loader ROUNDS FILE");
+        return runLoader(kind, argv[4], arg);
+    }
     if (kind == "quiz") return runQuiz(argc, argv, mode, arg);
     if (kind == "floor") return runFloor(argc, argv, mode, arg);
+    if (kind == "bare") return runBare(argc, argv, mode, arg);
     fail("unknown kind");
 }

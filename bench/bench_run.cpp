@@ -1,14 +1,22 @@
 // Measures the quiz program against floors taken in the same run and prints
-// one table of ratios. Every row runs its pairs interleaved (program, floor,
-// program, floor, ...) and reports the median of the per-pair ratios with
-// their minimum and 95th percentile.
+// one table of ratios. Every row runs its rounds interleaved (program, floor,
+// floor, program, ...: the order is reversed every other round) and reports
+// the median of the per-round ratios of the program to its fair floor (a
+// plain Qt program or tool doing the same visible work) with their minimum
+// and 95th percentile, the goal for the row, and, where one tells something,
+// the ratio to an older or simpler floor.
 //
-//   bench_run --host BENCH_HOST --check VIKTORIKS_CHECK --demo DEMO_DIR
-//             [--pairs N] [--idle SECONDS] [--check-mb MB] [--smoke]
-//             [--display :N [--probe XTEST_PROBE]]
+//   bench_run --host BENCH_HOST --check VIKTORIKS_CHECK --table BENCH_TABLE
+//             --demo DEMO_DIR [--pairs N] [--idle SECONDS] [--check-mb MB]
+//             [--smoke] [--display :N [--probe XTEST_PROBE]]
 //
 // With --display (an X server with a window manager, as bench/run.sh starts
-// it) start-up is also measured on real windows.
+// it) start-up, idle time and answering are also measured on real windows.
+//
+// Peak memory is the measured process's own: its VmHWM, read from
+// /proc/PID/status when it has finished and is about to exit (the runner
+// traces it for that one stop), or printed by the process itself at its
+// first paint.
 //
 // Exits non-zero only when a measurement cannot be taken; the figures are
 // printed, never judged.
@@ -22,13 +30,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -46,60 +55,99 @@ using Clock = std::chrono::steady_clock;
 }
 
 struct Result {
-    double ms = 0;                        // from spawn to "ready" (or to exit when there is none)
-    double wallMs = 0;                    // from spawn to exit
-    double peakMb = 0;                    // peak resident set of the child
+    double ms = 0;     // from start to "ready" (or to the end when there is none)
+    double wallMs = 0; // from start to the end of its work (its exit begun)
+    double peakMb = 0; // the process's VmHWM as it exits
     std::map<std::string, double> values; // "name value" lines it printed
 };
 
-// Runs argv in dir with stdout to a pipe (or to /dev/null when `quiet`).
+// VmHWM of a process, in MB; -1 when it cannot be read.
+double peakOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return -1;
+}
+
+// Runs argv in dir with stdout to a pipe (or to /dev/null when `quiet`) and
+// stdin from `input`. The child is traced only to be stopped at its exit,
+// where its own peak memory is read.
 Result run(const std::vector<std::string>& argv, const fs::path& dir, bool quiet = false,
            const std::string& input = {}) {
     int out[2];
-    if (pipe(out) != 0) fail("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    else
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    if (pipe2(out, O_CLOEXEC) != 0) fail("pipe");
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    pid_t pid = 0;
     const auto start = Clock::now();
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
-        fail("cannot start " + argv[0]);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        const int sink = quiet ? open("/dev/null", O_WRONLY) : out[1];
+        if (sink < 0 || dup2(sink, 1) < 0) _exit(127);
+        if (!input.empty()) {
+            const int in = open(input.c_str(), O_RDONLY);
+            if (in < 0 || dup2(in, 0) < 0) _exit(127);
+        }
+        if (chdir(dir.c_str()) != 0 || ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(127);
+        execve(args[0], args.data(), environ);
+        _exit(127);
+    }
     close(out[1]);
     Result result;
     std::string text;
-    char buffer[4096];
     bool ready = false;
-    for (;;) {
-        const ssize_t n = read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (!ready && text.find("ready ") != std::string::npos &&
-            text.find('\n') != std::string::npos) {
-            ready = true;
-            result.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    // The output is read beside the tracing, which must stay on this thread.
+    std::thread reader([&] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (!ready && text.find("ready ") != std::string::npos &&
+                text.find('\n') != std::string::npos) {
+                ready = true;
+                result.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            }
         }
-    }
-    close(out[0]);
+    });
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) fail("wait");
-    result.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    bool execed = false, ended = false;
+    for (;;) {
+        if (waitpid(pid, &status, 0) != pid) {
+            if (errno == EINTR) continue;
+            fail("wait");
+        }
+        if (WIFEXITED(status) || WIFSIGNALED(status)) break;
+        if (!WIFSTOPPED(status)) continue;
+        int signal = WSTOPSIG(status);
+        if (!execed && signal == SIGTRAP) {
+            execed = true;
+            signal = 0;
+            ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+        } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            signal = 0;
+            if (!ended) {
+                ended = true;
+                result.wallMs =
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                result.peakMb = peakOf(pid);
+            }
+        }
+        // The signal to deliver goes in the data argument, as a number.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+    }
+    reader.join();
+    close(out[0]);
+    if (!ended)
+        result.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (!ready) result.ms = result.wallMs;
-    result.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     // The checker ends with 1 or 3 when its report names errors or faults
     // (the long-line banks have texts that do not fit): a report all the same.
     const bool checker = argv.front().ends_with("viktoriks-check");
@@ -144,10 +192,53 @@ Stats stats(const std::vector<double>& a, const std::vector<double>& b) {
             *std::min_element(ratios.begin(), ratios.end()), quantile(ratios, 0.95)};
 }
 
-void row(const char* what, const char* floor, const char* unit, const Stats& s) {
-    std::printf("| %-46s | %9.2f %-2s | %-36s %9.2f %-2s | %5.2f | %5.2f | %5.2f |\n", what, s.a,
-                unit, floor, s.b, unit, s.median, s.min, s.p95);
+// One side of a row: what it is and its figure of every round.
+struct Side {
+    std::string name;
+    std::vector<double> values;
+};
+
+// A row of the table: the program against its fair floor, with the goal for
+// the median ratio (0: none) and an older floor as an extra column.
+void row(const std::string& what, const char* unit, const std::vector<double>& program,
+         const Side& floor, double goal, const Side& old = {}) {
+    const Stats s = stats(program, floor.values);
+    char goalText[32] = "-";
+    if (goal > 0)
+        std::snprintf(goalText, sizeof goalText, "<= %.2f %s", goal,
+                      s.median <= goal ? "met" : "NOT MET");
+    std::printf("| %-48s | %9.2f %-2s | %-40s %9.2f %-2s | %5.2f | %5.2f | %5.2f | %-15s |",
+                what.c_str(), s.a, unit, floor.name.c_str(), s.b, unit, s.median, s.min, s.p95,
+                goalText);
+    if (!old.values.empty()) {
+        const Stats o = stats(program, old.values);
+        std::printf(" %s %.2f %s: %.2f", old.name.c_str(), o.b, unit, o.median);
+    }
+    std::printf("\n");
     std::fflush(stdout);
+}
+
+// Runs `rounds` rounds of the measurements, each once per round, the order
+// reversed every other round. Returns the results per measurement.
+std::vector<std::vector<Result>> interleaved(int rounds,
+                                             const std::vector<std::function<Result()>>& take) {
+    std::vector<std::vector<Result>> results(take.size());
+    for (int i = 0; i < rounds; ++i)
+        for (std::size_t j = 0; j < take.size(); ++j) {
+            const std::size_t k = i % 2 ? take.size() - 1 - j : j;
+            results[k].push_back(take[k]());
+        }
+    return results;
+}
+
+// One figure of every round's result.
+std::vector<double> figure(const std::vector<Result>& results,
+                           const std::function<double(const Result&)>& pick) {
+    std::vector<double> v;
+    v.reserve(results.size());
+    for (const Result& r : results)
+        v.push_back(pick(r));
+    return v;
 }
 
 // --- question banks -------------------------------------------------------------
@@ -207,8 +298,9 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--smoke") == 0) smoke = true;
     const std::string host = fs::absolute(arg(argc, argv, "--host", nullptr));
     const std::string check = fs::absolute(arg(argc, argv, "--check", nullptr));
+    const std::string table = fs::absolute(arg(argc, argv, "--table", nullptr));
     const fs::path demo = fs::absolute(arg(argc, argv, "--demo", nullptr));
-    const int pairs = std::stoi(arg(argc, argv, "--pairs", smoke ? "3" : "11"));
+    const int pairs = std::stoi(arg(argc, argv, "--pairs", smoke ? "2" : "12"));
     const int idleSeconds = std::stoi(arg(argc, argv, "--idle", smoke ? "2" : "60"));
     const int checkMb = std::stoi(arg(argc, argv, "--check-mb", smoke ? "4" : "80"));
     const int answers = smoke ? 20 : 98;
@@ -226,111 +318,74 @@ int main(int argc, char** argv) {
     const fs::path checkFile = root / "Check.dat";
     writeBank(checkFile, 99, static_cast<std::size_t>(checkMb) * 1024 * 1024 / 495, 3);
     const double checkFileMb = static_cast<double>(fs::file_size(checkFile)) / (1024.0 * 1024.0);
+    // The loader's bank: one question whose text is a single line of 1 MiB.
+    const fs::path lineFile = root / "Line.dat";
+    {
+        std::ofstream out(lineFile, std::ios::binary);
+        out << "1\r\n" << std::string(std::size_t{1} << 20, 'a') << "\r\n2\r\nx\r\ny\r\n\r\n";
+    }
 
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::printf("%d pairs per row, run interleaved; ratio = program / floor, per pair "
-                "(median, min, p95)\n\n",
+    std::printf("%d rounds per row, interleaved, the order reversed every other round; ratio = "
+                "program / fair floor, per round (median, min, p95)\n\n",
                 pairs);
-    std::printf("| %-46s | %12s | %-49s | %5s | %5s | %5s |\n", "What", "Viktoriks", "Floor",
-                "Ratio", "min", "p95");
-    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(14, '-').c_str(),
-                std::string(51, '-').c_str(), std::string(7, '-').c_str(),
-                std::string(7, '-').c_str(), std::string(7, '-').c_str());
+    std::printf("| %-48s | %12s | %-53s | %5s | %5s | %5s | %-15s | %s\n", "What", "Viktoriks",
+                "Fair floor", "Ratio", "min", "p95", "Goal", "Older floor: its median, ratio");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(),
+                std::string(14, '-').c_str(), std::string(55, '-').c_str(),
+                std::string(7, '-').c_str(), std::string(7, '-').c_str(),
+                std::string(7, '-').c_str(), std::string(17, '-').c_str());
 
-    // Start-up and peak memory: the demo against the bare window.
-    {
-        std::vector<double> a, b, ma, mb;
-        for (int i = 0; i < pairs; ++i) {
-            const Result q = run({host, "quiz", "start"}, demoDir);
-            const Result f = run({host, "floor", "start"}, demoDir);
-            a.push_back(q.ms);
-            b.push_back(f.ms);
-            ma.push_back(value(q, "ready") / 1024.0);
-            mb.push_back(value(f, "ready") / 1024.0);
-        }
-        row("start -> first question painted, offscreen", "bare Qt window with a label", "ms",
-            stats(a, b));
-        Stats m = stats(ma, mb);
-        row("peak memory at first paint (demo)", "bare Qt window with a label", "MB", m);
-        std::vector<double> over;
-        for (std::size_t i = 0; i < ma.size(); ++i)
-            over.push_back(ma[i] - mb[i]);
-        std::printf("|   of which above the floor: %.2f MB (median of pairs)\n",
-                    quantile(over, 0.5));
-    }
-    // Start-up on real windows.
-    // The program and the floor label, paired, in one mode of the host that
-    // prints "press" and "release" times: two rows of the table.
-    const auto pressAndRelease = [&](const std::vector<std::string>& mode, const char* pressRow,
-                                     const char* releaseRow) {
-        std::vector<double> pa, pb, ra, rb;
-        for (int i = 0; i < pairs; ++i) {
-            std::vector<std::string> quiz{host, "quiz"}, floor{host, "floor"};
-            quiz.insert(quiz.end(), mode.begin(), mode.end());
-            floor.insert(floor.end(), mode.begin(), mode.end());
-            const Result q = run(quiz, manyDir);
-            const Result f = run(floor, manyDir);
-            pa.push_back(value(q, "press"));
-            pb.push_back(value(f, "press"));
-            ra.push_back(value(q, "release"));
-            rb.push_back(value(f, "release"));
-        }
-        row(pressRow, "a Qt label swapping pixmaps", "ms", stats(pa, pb));
-        row(releaseRow, "a Qt label swapping pixmaps", "ms", stats(ra, rb));
+    const auto host3 = [&](const char* kind, std::vector<std::string> mode, const fs::path& dir) {
+        std::vector<std::string> argv{host, kind};
+        argv.insert(argv.end(), mode.begin(), mode.end());
+        return [argv, dir] { return run(argv, dir); };
     };
-    if (const std::string display = arg(argc, argv, "--display", ""); !display.empty()) {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        std::vector<double> a, b;
-        for (int i = 0; i < pairs; ++i) {
-            a.push_back(run({host, "quiz", "start"}, demoDir).ms);
-            b.push_back(run({host, "floor", "start"}, demoDir).ms);
-        }
-        row("start -> first question painted, Xvfb + WM", "bare Qt window with a label", "ms",
-            stats(a, b));
-        const std::string probe = arg(argc, argv, "--probe", "");
-        if (!probe.empty()) {
-            const std::string presses = smoke ? "5" : "30";
-            pressAndRelease({"xprobe", presses, probe}, "press -> pressed look on screen (XTest)",
-                            "release that answers -> released look (XTest)");
-        }
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        unsetenv("DISPLAY");
-    }
-    // Answering: 99 short questions against a label swapping two pictures.
-    pressAndRelease({"answer", std::to_string(answers)}, "press -> pressed look painted, offscreen",
-                    "release that answers -> released look");
-    // Long texts: 99 questions of 64 KB lines against the demo.
-    {
-        std::vector<double> a, b, ra, rb, ma, mb;
-        for (int i = 0; i < pairs; ++i) {
-            const Result l = run({host, "quiz", "start"}, longDir);
-            const Result d = run({host, "quiz", "start"}, demoDir);
-            a.push_back(l.ms);
-            b.push_back(d.ms);
-            const Result la = run({host, "quiz", "answer", std::to_string(answers)}, longDir);
-            const Result da = run({host, "quiz", "answer", std::to_string(answers)}, manyDir);
-            ra.push_back(value(la, "release"));
-            rb.push_back(value(da, "release"));
-        }
-        row("first paint, 99 questions of 64 KB lines", "the demo", "ms", stats(a, b));
-        row("release that answers, 64 KB lines", "99 short questions", "ms", stats(ra, rb));
-    }
-    // Idle CPU: all pairs side by side at once, each over the whole interval.
-    {
-        std::vector<double> a, b;
-        // One waiting runner per process, so that the interval is spent once.
+    const auto ms = [](const Result& r) { return r.ms; };
+    const auto readyMb = [](const Result& r) { return value(r, "ready") / 1024.0; };
+    const auto named = [](const char* name) {
+        return [name](const Result& r) { return value(r, name); };
+    };
+    const char* floorName = "Qt window doing the same";
+    const char* bareName = "bare window";
+
+    // Start-up and peak memory at the first paint.
+    const auto startRows = [&](const char* where) {
+        const auto r = interleaved(pairs, {host3("quiz", {"start"}, demoDir),
+                                           host3("floor", {"start"}, demoDir),
+                                           host3("bare", {"start"}, demoDir)});
+        row(std::string("start -> first question painted, ") + where, "ms", figure(r[0], ms),
+            {floorName, figure(r[1], ms)}, 1.05, {bareName, figure(r[2], ms)});
+        row(std::string("peak memory at first paint (demo), ") + where, "MB", figure(r[0], readyMb),
+            {floorName, figure(r[1], readyMb)}, 1.05, {bareName, figure(r[2], readyMb)});
+    };
+    // Pressing and releasing the first tile, one mode of the host that
+    // prints "press" and "release" times: two rows.
+    const auto pressRows = [&](const std::vector<std::string>& mode, const fs::path& dir,
+                               const std::string& where, double pressGoal, double releaseGoal) {
+        const auto r = interleaved(
+            pairs, {host3("quiz", mode, dir), host3("floor", mode, dir), host3("bare", mode, dir)});
+        row("press -> pressed look, " + where, "ms", figure(r[0], named("press")),
+            {floorName + std::string(", decoding"), figure(r[1], named("press"))}, pressGoal,
+            {"label swapping pixmaps", figure(r[2], named("press"))});
+        row("release that answers -> released look, " + where, "ms", figure(r[0], named("release")),
+            {floorName, figure(r[1], named("release"))}, releaseGoal,
+            {"label swapping pixmaps", figure(r[2], named("release"))});
+    };
+    // Idle CPU: all processes side by side at once, each over the whole
+    // interval, one waiting runner per process.
+    const auto idleRow = [&](const char* where) {
+        const char* kinds[] = {"quiz", "floor", "bare"};
         std::vector<pid_t> waiters;
         std::vector<fs::path> outputs;
-        for (int i = 0; i < 2 * pairs; ++i) {
+        for (int i = 0; i < 3 * pairs; ++i) {
             const fs::path output = root / ("idle" + std::to_string(i));
             outputs.push_back(output);
             const pid_t pid = fork();
             if (pid < 0) fail("fork");
             if (pid == 0) {
                 const Result r =
-                    run({host, i % 2 ? "floor" : "quiz", "idle", std::to_string(idleSeconds)},
-                        i % 2 ? manyDir : demoDir);
+                    run({host, kinds[i % 3], "idle", std::to_string(idleSeconds)}, demoDir);
                 std::ofstream(output) << value(r, "cpu") << '\n';
                 std::_Exit(0);
             }
@@ -341,37 +396,81 @@ int main(int argc, char** argv) {
             waitpid(pid, &status, 0);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("idle run failed");
         }
-        for (int i = 0; i < 2 * pairs; ++i) {
-            double cpu = 0;
-            std::ifstream(outputs[static_cast<std::size_t>(i)]) >> cpu;
-            (i % 2 ? b : a).push_back(cpu);
+        std::vector<double> cpu[3];
+        for (int i = 0; i < 3 * pairs; ++i) {
+            double c = 0;
+            std::ifstream(outputs[static_cast<std::size_t>(i)]) >> c;
+            cpu[i % 3].push_back(c);
         }
-        char what[64];
-        std::snprintf(what, sizeof what, "idle CPU over %d s while the clock ticks", idleSeconds);
-        row(what, "the bare window's clock", "ms", stats(a, b));
+        char what[80];
+        std::snprintf(what, sizeof what, "idle CPU over %d s, clock ticking, %s", idleSeconds,
+                      where);
+        row(what, "ms", cpu[0], {"frameless window painting its bar", cpu[1]}, 1.05,
+            {"bare window, title by the WM", cpu[2]});
+    };
+
+    startRows("offscreen");
+    pressRows({"answer", std::to_string(answers)}, manyDir, "offscreen", 1.2, 0);
+    if (const std::string display = arg(argc, argv, "--display", ""); !display.empty()) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        startRows("Xvfb + WM");
+        if (const std::string probe = arg(argc, argv, "--probe", ""); !probe.empty())
+            pressRows({"xprobe", smoke ? "5" : "30", probe}, manyDir, "XTest", 0, 0.85);
+        idleRow("Xvfb + WM");
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        unsetenv("DISPLAY");
     }
-    // The checker against iconv of the same file.
+    // Long texts: 99 questions of 64 KB lines.
     {
-        std::vector<double> a, b, ja, ma, mb;
-        for (int i = 0; i < pairs; ++i) {
-            const Result c = run({check, checkFile.string()}, root, true);
-            const Result j = run({check, "--json", checkFile.string()}, root, true);
-            const Result v = run(
-                {"/usr/bin/iconv", "-f", "cp1251", "-t", "utf-8", checkFile.string()}, root, true);
-            a.push_back(c.wallMs);
-            ja.push_back(j.wallMs);
-            b.push_back(v.wallMs);
-            ma.push_back(c.peakMb);
-            mb.push_back(v.peakMb);
-        }
+        const auto r = interleaved(
+            pairs, {host3("quiz", {"start"}, longDir), host3("floor", {"start"}, longDir),
+                    host3("quiz", {"answer", std::to_string(answers)}, longDir),
+                    host3("floor", {"answer", std::to_string(answers)}, longDir)});
+        row("first paint, 99 questions of 64 KB lines", "ms", figure(r[0], ms),
+            {floorName + std::string(", std::getline"), figure(r[1], ms)}, 1.05);
+        row("peak memory at first paint, 64 KB lines", "MB", figure(r[0], readyMb),
+            {floorName + std::string(", std::getline"), figure(r[1], readyMb)}, 1.05);
+        row("release that answers, 64 KB lines", "ms", figure(r[2], named("release")),
+            {floorName, figure(r[3], named("release"))}, 0);
+    }
+    idleRow("offscreen");
+    // The loader: one line of 1 MiB.
+    {
+        const std::string reads = smoke ? "5" : "50";
+        const auto r = interleaved(pairs, {host3("quiz", {"loader", reads, lineFile}, root),
+                                           host3("floor", {"loader", reads, lineFile}, root),
+                                           host3("plain", {"loader", reads, lineFile}, root)});
+        row("loader, one line of 1 MiB", "us", figure(r[0], named("read")),
+            {"std::getline", figure(r[1], named("read"))}, 1.05,
+            {"read() blocks into one string", figure(r[2], named("read"))});
+    }
+    // The checker, whole processes, against tools reading the same file.
+    {
+        const auto tool = [&](const std::vector<std::string>& argv) {
+            return [argv, &root] { return run(argv, root, true); };
+        };
+        const std::string file = checkFile.string();
+        const auto r =
+            interleaved(pairs, {tool({check, file}), tool({check, "--json", file}),
+                                tool({table, file}), tool({"/bin/cat", file}),
+                                tool({"/usr/bin/iconv", "-f", "cp1251", "-t", "utf-8", file})});
+        const auto wall = [](const Result& x) { return x.wallMs; };
+        const auto peak = [](const Result& x) { return x.peakMb; };
         char what[64];
         std::snprintf(what, sizeof what, "viktoriks-check, %.0f MB bank", checkFileMb);
-        row(what, "iconv -f cp1251 -t utf-8", "ms", stats(a, b));
-        row("viktoriks-check --json", "iconv -f cp1251 -t utf-8", "ms", stats(ja, b));
-        row("viktoriks-check peak memory", "iconv -f cp1251 -t utf-8", "MB", stats(ma, mb));
-        std::printf("|   checker peak memory against the file: %.2f MB for a %.2f MB file "
-                    "(goal: at most %.2f MB)\n\n",
-                    quantile(ma, 0.5), checkFileMb, 1.3 * checkFileMb + 30);
+        const Side converter{"256-entry table converter", figure(r[2], wall)};
+        row(what, "ms", figure(r[0], wall), converter, 1.5, {"iconv", figure(r[4], wall)});
+        row(what, "ms", figure(r[0], wall), {"cat > /dev/null", figure(r[3], wall)}, 0);
+        row("viktoriks-check --json", "ms", figure(r[1], wall),
+            {"viktoriks-check (text report)", figure(r[0], wall)}, 1.2);
+        row("viktoriks-check peak memory", "MB", figure(r[0], peak),
+            {"256-entry table converter", figure(r[2], peak)}, 0, {"iconv", figure(r[4], peak)});
+        const double peakMb = quantile(figure(r[0], peak), 0.5);
+        std::printf("|   checker peak memory %.2f MB, --json %.2f MB, for a %.2f MB file (goal: at "
+                    "most 40 MB: %s)\n\n",
+                    peakMb, quantile(figure(r[1], peak), 0.5), checkFileMb,
+                    peakMb <= 40 ? "met" : "NOT MET");
     }
     fs::remove_all(root);
     return 0;

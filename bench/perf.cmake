@@ -6,6 +6,8 @@ endif()
 add_executable(bench_host bench_host.cpp)
 target_link_libraries(bench_host PRIVATE vk_ui)
 add_executable(bench_run bench_run.cpp)
+# The checker's floor: a table converter from Windows-1251 to UTF-8.
+add_executable(bench_table bench_table.cpp)
 find_package(X11 COMPONENTS Xtst)
 if(X11_Xtst_FOUND)
   add_executable(xtest_probe xtest_probe.c)
@@ -14,5 +16,6 @@ endif()
 
 add_test(NAME bench_smoke
   COMMAND bench_run --smoke --host $<TARGET_FILE:bench_host>
-          --check $<TARGET_FILE:viktoriks-check> --demo ${PROJECT_SOURCE_DIR}/examples/demo)
+          --check $<TARGET_FILE:viktoriks-check> --table $<TARGET_FILE:bench_table>
+          --demo ${PROJECT_SOURCE_DIR}/examples/demo)
 set_tests_properties(bench_smoke PROPERTIES LABELS bench TIMEOUT 120)

@@ -37,5 +37,5 @@ for _ in $(seq 200); do
 done
 
 "$ROOT/build/bench/bench_run" --host "$ROOT/build/bench/bench_host" \
-  --check "$ROOT/build/tools/viktoriks-check" --demo "$ROOT/examples/demo" \
+  --check "$ROOT/build/tools/viktoriks-check" --table "$ROOT/build/bench/bench_table" --demo "$ROOT/examples/demo" \
   --display "$display" --probe "$ROOT/build/bench/xtest_probe" "$@"

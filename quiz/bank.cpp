@@ -21,7 +21,7 @@ std::string AnswerCountsText() {
     return text;
 }
 
-void ReadTests(TestBank& bank, const std::string& fileName) {
+void ReadTests(TestBank& bank, const std::string& fileName, const QuestionRead& read) {
     auto& [Tests, QuestionCount, TestFile, QuestionsRead] = bank;
     QuestionsRead = 0;
     TestFile.Assign(fileName);
@@ -51,6 +51,7 @@ void ReadTests(TestBank& bank, const std::string& fileName) {
             test.Answer[k] = TestFile.ReadLine();
         TestFile.SkipLine();
         QuestionsRead = i;
+        if (read) read(i, test);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/textfile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The most questions a bank holds, and the fewest and most answers of a
@@ -51,11 +52,16 @@ public:
 // The bank file's fixed name.
 inline constexpr const char* TestFileName = "Tests.dat";
 
+// Called with each entry as soon as it is read whole: a tool that goes once
+// through a large bank may take the texts and leave the entry empty.
+using QuestionRead = std::function<void(int number, Test& test)>;
+
 // Reads "Tests.dat" from the current directory into bank.Tests and
 // bank.QuestionCount and leaves bank.TestFile open. Errors end the reading at
 // the failing step: what was read before stays, the file stays open after a
 // failure past the open.
-void ReadTests(TestBank& bank, const std::string& fileName = TestFileName);
+void ReadTests(TestBank& bank, const std::string& fileName = TestFileName,
+               const QuestionRead& read = {});
 
 // Back to an empty bank with its file closed. For tools that read more than
 // one bank.

@@ -463,6 +463,35 @@ TEST(Checker, StreamsLargeFiles) {
     EXPECT_EQ(problemOf(jsonOf(run), "unread")["line"].toInt(), 13);
 }
 
+// Each question's texts go into the report as soon as the loader has read
+// them and are then let go: a bank of 99 questions of long texts costs little
+// more memory than a small one, and the report still holds every text whole.
+TEST(Checker, ReportsTextsAsTheyAreReadWithoutHoldingTheBank) {
+    TempDir dir;
+    const std::string small = dir.Write("small.dat", WorkedExample);
+    constexpr std::size_t Length = std::size_t{48} * 1024;
+    const std::string text(Length, '\xE0'); // "а", 48 KB: 24 MB in all
+    std::string bank = "99\r\n";
+    for (int i = 1; i <= 99; ++i) {
+        bank += std::to_string(i) + text + "\r\n4\r\n";
+        for (int k = 1; k <= 4; ++k)
+            bank += std::to_string(k) + text + "\r\n";
+        bank += "\r\n";
+    }
+    const std::string big = dir.Write("big.dat", bank);
+    const long base = peakMemoryOfCheck(dir.Path().string(), small);
+    const long large = peakMemoryOfCheck(dir.Path().string(), big);
+    EXPECT_LT(large - base, 8 * 1024) << base << " kB for a small bank, " << large << " kB";
+    const QJsonObject o = jsonOf(check(dir.Path().string(), {"--json", big}));
+    const QJsonArray questions = o["questions"].toArray();
+    ASSERT_EQ(questions.size(), 99);
+    const QJsonObject last = questions[98].toObject();
+    EXPECT_EQ(last["question"].toString(),
+              "99" + QString(static_cast<qsizetype>(Length), QChar(0x0430)));
+    EXPECT_EQ(last["answers"].toArray()[3].toString(),
+              "4" + QString(static_cast<qsizetype>(Length), QChar(0x0430)));
+}
+
 TEST(Checker, HelpAndVersion) {
     TempDir dir;
     const Output help = check(dir.Path().string(), {"--help"});

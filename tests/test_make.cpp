@@ -344,7 +344,8 @@ TEST(Make, BankShapedInputIsConvertedAsABank) {
     auto utf16 = [&text](bool big, bool mark) {
         QByteArray out;
         if (mark) out += big ? "\xFE\xFF" : "\xFF\xFE";
-        for (QChar c : QString(text).replace('\n', QStringLiteral("\r\n"))) {
+        const QString crlf = QString(text).replace('\n', QStringLiteral("\r\n"));
+        for (QChar c : crlf) {
             const char hi = static_cast<char>(c.unicode() >> 8),
                        lo = static_cast<char>(c.unicode() & 0xFF);
             out.append(big ? hi : lo).append(big ? lo : hi);

@@ -29,9 +29,69 @@ QImage shownWith(vcl::TLabel* label, const QString& text) {
     return region(windowNow(), label->geometry());
 }
 
+// Whether the label, drawing the text on a canvas as wide as itself and two
+// lines taller, puts ink below its own height: a line the window cuts off.
+bool inkBelow(vcl::TLabel* label, const std::string& ansi) {
+    const vcl::AnsiString saved = label->Caption();
+    const QSize size = label->size();
+    label->resize(size.width(), size.height() + 2 * label->fontMetrics().lineSpacing());
+    label->SetCaption(ansi);
+    QImage canvas(label->size(), QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    label->render(&canvas, QPoint(), QRegion(), QWidget::RenderFlags());
+    label->resize(size);
+    label->SetCaption(saved);
+    for (int y = size.height(); y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (qAlpha(canvas.pixel(x, y)) != 0) return true;
+    return false;
+}
+
 } // namespace
 
 class Preview : public WindowTest {};
+
+// The fit, found from the text's layout, against the ink the label draws:
+// texts of every kind the label lays out in its own way (mnemonics, tabs,
+// line feeds, descenders on the last line, words too long for a line) grow a
+// word at a time past the label's bottom, and at every length the fit says
+// "cut" exactly when the label draws below its height or a word is wider
+// than the label.
+TEST_F(Preview, FitFollowsTheInkTheLabelDraws) {
+    StartProgram();
+    const char* kinds[] = {
+        "Какой из перечисленных элементов относится к благородным газам при обычных условиях",
+        "&Первый &&второй и& третий &знак отмечают букву или стоят сами &&& по себе &",
+        "Столбец\tвторой\t\tтретий с табуляциями\tмежду словами\tи в конце\t",
+        "Строка\nс переводами\nстрок внутри\nтекста и\r возвратом каретки",
+        "ууруру ру ду уруду рудду ууу ррр ддд руду уду друг дуга рука йод щуп уфу",
+        "Короткие слова и одно ШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШШ длинное в середине",
+    };
+    for (vcl::TLabel* label : {Form1->Label7, Form1->Label3}) {
+        const QFontMetrics metrics(label->font());
+        for (const char* kind : kinds) {
+            const QStringList words = QString::fromUtf8(kind).split(' ');
+            QString text;
+            int cut = 0;
+            for (int round = 0; round < 3; ++round)
+                for (const QString& word : words) {
+                    text += (text.isEmpty() ? "" : " ") + word;
+                    const std::string ansi = vcl::ToAnsi(text);
+                    if (ansi.size() > 400) break;
+                    bool wide = false;
+                    for (const QString& w : text.split(' '))
+                        wide = wide || metrics.horizontalAdvance(w) > label->width();
+                    const bool drawnCut = wide || inkBelow(label, ansi);
+                    const kit::Fit fit = kit::MeasureLabel(label, ansi);
+                    ASSERT_EQ(fit.fits, !drawnCut)
+                        << label->objectName().toStdString() << ": " << text.toStdString();
+                    cut += drawnCut;
+                }
+            // Every kind reaches past the label's bottom.
+            EXPECT_GT(cut, 0) << label->objectName().toStdString() << ": " << kind;
+        }
+    }
+}
 
 // Words added one by one: the measure says the k-th still fits and the next
 // one does not; on the real window the k-th word changes what the pupil sees

@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -120,6 +121,58 @@ TEST_F(FlowTest, EveryQuestionShowsItsPositionsAndRotatedAnswers) {
     ExpectResultScreen();
     EXPECT_EQ(CaptionOf("Label9"), "62 %"); // 5 of 8
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// Counts the changes of visibility its widgets go through.
+class VisibilityChanges : public QObject {
+public:
+    explicit VisibilityChanges(const std::vector<QWidget*>& widgets) {
+        for (QWidget* w : widgets)
+            w->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) ++count;
+        return false;
+    }
+};
+
+TEST_F(FlowTest, AnAnswerTouchesOnlyTheControlsWhoseVisibilityChanges) {
+    // Each visibility change makes Qt send enter and leave events and, on X,
+    // ask the server for the pointer: positions that stay as they are must
+    // not be hidden and shown again.
+    const std::vector<Question> questions = {
+        {"1?", {"а", "б", "в", "г"}}, {"2?", {"а", "б", "в", "г"}}, {"3?", {"а", "б", "в"}},
+        {"4?", {"а", "б"}},           {"5?", {"а", "б"}},           {"6?", {"а", "б", "в", "г"}},
+        {"7?", {"а", "б", "в"}},
+    };
+    WriteBank(BankText(questions));
+    StartProgram();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    std::vector<QWidget*> watched{Shown("Label7")};
+    for (int k = 1; k <= 4; ++k) {
+        watched.push_back(AnswerLabel(k));
+        watched.push_back(Tile(k));
+    }
+    VisibilityChanges changes(watched);
+    for (std::size_t i = 0; i + 1 < questions.size(); ++i) {
+        SCOPED_TRACE("answer to question " + std::to_string(i + 1));
+        changes.count = 0;
+        Answer(true);
+        const auto from = static_cast<int>(questions[i].answers.size());
+        const auto to = static_cast<int>(questions[i + 1].answers.size());
+        // A tile and its answer for every position that appears or goes.
+        EXPECT_EQ(changes.count, 2 * std::abs(to - from));
+        ExpectOnWindow(questions[i + 1], static_cast<int>(i) + 2,
+                       static_cast<int>(questions.size()));
+    }
+    // The last answer hides the question and the three positions shown.
+    changes.count = 0;
+    Answer(true);
+    EXPECT_EQ(changes.count, 1 + 2 * 3);
+    ExpectResultScreen();
 }
 
 // Every answer the bank can hold has a place on the window: for each number of

@@ -99,22 +99,26 @@ QString verdict(const Result& r) {
         .arg(Plural(r.bank.filled, "вопрос", "вопроса", "вопросов"));
 }
 
-void printText(const Result& r) {
-    const BankCheck& b = r.bank;
+// The report goes out as the check goes: its head and each question as soon
+// as the loader has read it, then what the check found.
+void textHead(const BankCheck& b, bool opened) {
     out(u8("Файл: %1\n").arg(QString::fromLocal8Bit(b.file.c_str())));
-    if (b.opened)
-        out(u8("Число вопросов в первой строке: %1\n").arg(kit::CheckedBank.QuestionCount));
-    for (int i = 1; i <= b.filled; ++i) {
-        const Test& test = kit::CheckedBank.Tests[i];
-        out("\n" + std::to_string(i) + ". ");
-        PrintAnsi(stdout, test.Question, false);
-        for (int k = 1; k <= AnswersRead(test); ++k) {
-            out(std::string(k == 1 ? "\n   + " : "\n   - "));
-            PrintAnsi(stdout, test.Answer[k], false);
-            if (k == 1) out(std::string("   (верный ответ)"));
-        }
-        out(std::string("\n"));
+    if (opened) out(u8("Число вопросов в первой строке: %1\n").arg(kit::CheckedBank.QuestionCount));
+}
+
+void textQuestion(int i, const Test& test) {
+    out("\n" + std::to_string(i) + ". ");
+    PrintAnsi(stdout, test.Question, false);
+    for (int k = 1; k <= AnswersRead(test); ++k) {
+        out(std::string(k == 1 ? "\n   + " : "\n   - "));
+        PrintAnsi(stdout, test.Answer[k], false);
+        if (k == 1) out(std::string("   (верный ответ)"));
     }
+    out(std::string("\n"));
+}
+
+void textRest(const Result& r) {
+    const BankCheck& b = r.bank;
     if (b.partial)
         out(u8("\n%1. %2\n   (на этом вопросе чтение остановилось)\n")
                 .arg(b.filled + 1)
@@ -157,24 +161,30 @@ void printText(const Result& r) {
     out(u8("\n") + verdict(r) + '\n');
 }
 
-void printJson(const Result& r) {
-    const BankCheck& b = r.bank;
+void jsonHead(const BankCheck& b, bool) {
     out("{\n  \"file\": " + JsonString(QString::fromLocal8Bit(b.file.c_str())) +
         ",\n  \"questionCount\": " + std::to_string(kit::CheckedBank.QuestionCount) +
         ",\n  \"questions\": [");
+}
+
+// Question i; one the reading stopped in (whole false) is listed with its text
+// only.
+void jsonQuestion(int i, const Test& test, bool whole = true) {
+    out(std::string(i > 1 ? ",\n    " : "\n    ") + "{\"question\": ");
+    PrintAnsi(stdout, test.Question, true);
+    out(", \"count\": " + std::to_string(whole ? test.Count : 0) + ", \"answers\": [");
+    if (whole)
+        for (int k = 1; k <= AnswersRead(test); ++k) {
+            if (k > 1) out(std::string(", "));
+            PrintAnsi(stdout, test.Answer[k], true);
+        }
+    out(std::string("]}"));
+}
+
+void jsonRest(const Result& r) {
+    const BankCheck& b = r.bank;
+    if (b.partial) jsonQuestion(b.filled + 1, kit::CheckedBank.Tests[b.filled + 1], false);
     const int listed = b.filled + (b.partial ? 1 : 0);
-    for (int i = 1; i <= listed; ++i) {
-        const Test& test = kit::CheckedBank.Tests[i];
-        out(std::string(i > 1 ? ",\n    " : "\n    ") + "{\"question\": ");
-        PrintAnsi(stdout, test.Question, true);
-        out(", \"count\": " + std::to_string(i <= b.filled ? test.Count : 0) + ", \"answers\": [");
-        if (i <= b.filled)
-            for (int k = 1; k <= AnswersRead(test); ++k) {
-                if (k > 1) out(std::string(", "));
-                PrintAnsi(stdout, test.Answer[k], true);
-            }
-        out(std::string("]}"));
-    }
     out(std::string(listed ? "\n  ]" : "]"));
     out(",\n  \"error\": " + (b.error ? JsonString(vcl::FromAnsi(*b.error)) : std::string("null")));
     std::string warnings, problems;
@@ -198,6 +208,45 @@ void printJson(const Result& r) {
                     ", \"message\": " + JsonString(p.message) + "}";
 #endif
     out(",\n  \"pictures\": [" + pictures + (pictures.empty() ? "]" : "\n  ]") + "\n}\n");
+}
+
+// Checks the bank (and, for a folder, its pictures) and writes the report as
+// the check goes.
+void checkAndReport(const std::string& bank, const FitMeasure& measure, bool json, Result& r) {
+    bool headDone = false;
+    const auto head = [&](const BankCheck& b, bool opened) {
+        if (headDone) return;
+        headDone = true;
+        (json ? jsonHead : textHead)(b, opened);
+    };
+    r.bank = CheckBank(bank, measure, [&](const BankCheck& b, int i, const Test& test) {
+        head(b, true); // a question read: the file is open
+        if (json)
+            jsonQuestion(i, test);
+        else
+            textQuestion(i, test);
+    });
+    head(r.bank, r.bank.opened);
+    if (r.folder)
+        for (Problem& p : CheckNames(QStringLiteral(".")))
+            r.bank.problems.push_back(std::move(p));
+    for (const Problem& p : r.bank.problems)
+        r.worst = std::max(r.worst, p.severity);
+#ifdef VIKTORIKS_KIT_WINDOWS
+    if (r.folder) {
+        int most = 2;
+        for (int i = 1; i <= r.bank.filled; ++i)
+            most = std::max(most, AnswersRead(kit::CheckedBank.Tests[i]));
+        // Without a bank every letter may be needed.
+        r.pictures = CheckPictures(r.bank.filled ? most : 4);
+        for (const PictureCheck& p : r.pictures)
+            r.worst = std::max(r.worst, p.severity);
+    }
+#endif
+    if (json)
+        jsonRest(r);
+    else
+        textRest(r);
 }
 
 } // namespace
@@ -233,27 +282,7 @@ int main(int argc, char** argv) {
     measure = [&window](Place place, const std::string& text) { return window(place, text); };
     r.measured = true;
 #endif
-    r.bank = CheckBank(bank, measure);
-    if (r.folder)
-        for (Problem& p : CheckNames(QStringLiteral(".")))
-            r.bank.problems.push_back(std::move(p));
-    for (const Problem& p : r.bank.problems)
-        r.worst = std::max(r.worst, p.severity);
-#ifdef VIKTORIKS_KIT_WINDOWS
-    if (r.folder) {
-        int most = 2;
-        for (int i = 1; i <= r.bank.filled; ++i)
-            most = std::max(most, AnswersRead(kit::CheckedBank.Tests[i]));
-        // Without a bank every letter may be needed.
-        r.pictures = CheckPictures(r.bank.filled ? most : 4);
-        for (const PictureCheck& p : r.pictures)
-            r.worst = std::max(r.worst, p.severity);
-    }
-#endif
-    if (parser.isSet(json))
-        printJson(r);
-    else
-        printText(r);
+    checkAndReport(bank, measure, parser.isSet(json), r);
     std::fflush(stdout);
     ClearTests(kit::CheckedBank);
     return r.bank.error ? 1 : StatusFor(r.worst);

@@ -198,6 +198,7 @@ void TForm1::FormShow(TObject*) {
     // Only the first showing loads the bank and starts the quiz.
     if (bankLoaded_) return;
     bankLoaded_ = true;
+    const QuizWindow::Step step(*quizWindow_);
     LoadTests();
 }
 
@@ -266,6 +267,7 @@ void TForm1::AnswerClick(int position) {
         Image8->Show();
     }
     Timer1->SetEnabled(true);
+    const QuizWindow::Step step(*quizWindow_);
     PrepareQuestion(Quiz.QuestionNo);
 }
 

@@ -40,17 +40,14 @@ QByteArray ReportText(int fd) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = MemoryFile(data, size);
-    Result r;
-    r.bank = CheckBank(path, {});
-    for (const Problem& p : r.bank.problems)
-        r.worst = std::max(r.worst, p.severity);
-
     const int fd = ReportFile();
-    printJson(r);
+    Result json;
+    checkAndReport(path, {}, true, json);
     QJsonParseError error{};
     if (QJsonDocument::fromJson(ReportText(fd), &error).isNull()) std::abort();
     ReportFile();
-    printText(r);
+    Result text;
+    checkAndReport(path, {}, false, text);
     ReportText(fd);
     ClearTests(kit::CheckedBank);
     return 0;

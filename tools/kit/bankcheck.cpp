@@ -211,6 +211,9 @@ public:
     BankScanner(const BankScanner&) = delete;
     BankScanner& operator=(const BankScanner&) = delete;
 
+    // The lines scanned so far: those the loader has read are complete.
+    const BankScan& SoFar() const { return scan_; }
+
     void Feed(const unsigned char* p, std::size_t n) {
         if (offset_ == 0) scan_.bom = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
         offset_ += n;
@@ -292,7 +295,8 @@ constexpr long KeepLines = 2 * (1 + MaxQuestions * 7) + 64;
 
 class Checker {
 public:
-    Checker(BankCheck& r, const FitMeasure& measure) : r_(r), measure_(measure) {}
+    Checker(BankCheck& r, const FitMeasure& measure, const QuestionSink& sink)
+        : r_(r), measure_(measure), sink_(sink) {}
 
     void Run(const std::string& fileName) {
         r_.file = vcl::ResolveFileName(fileName);
@@ -304,7 +308,9 @@ public:
             scanner.Feed(reinterpret_cast<const unsigned char*>(p), n);
         });
         try {
-            ReadTests(CheckedBank, fileName);
+            ReadTests(CheckedBank, fileName, [this, &scanner](int i, Test& test) {
+                questionRead(scanner.SoFar(), i, test);
+            });
         } catch (const vcl::EInOutError& e) {
             fail(e.what());
             ioCode_ = e.ErrorCode();
@@ -338,7 +344,9 @@ public:
                 u8("Сохраните файл в кодировке Windows-1251 без BOM."));
         checkEncoding();
         checkFirstNumber();
-        checkTexts();
+        // The texts were looked at as they were read.
+        r_.problems.insert(r_.problems.end(), std::make_move_iterator(textProblems_.begin()),
+                           std::make_move_iterator(textProblems_.end()));
         checkRest();
         checkUtf16();
     }
@@ -532,7 +540,7 @@ private:
         if (i > 1 && isAnswerCount(q)) {
             const Test& prev = CheckedBank.Tests[i - 1];
             const long sepLine = Q - 1;
-            if (prev.Answer[AnswersRead(prev)].empty()) {
+            if (lastAnswerEmpty_[static_cast<std::size_t>(i - 2)]) {
                 add("answers-fewer", countLineOf(i - 1), 1, Severity::Error, expected,
                     AnswerCountHint(i - 1, prev.Count, prev.Count - 1, countLineOf(i - 1),
                                     sepLine - 1, QString()));
@@ -561,16 +569,7 @@ private:
     void checkEncoding() {
         const BankScan& s = r_.scan;
         if (s.utf8Sequences == 0 || s.invalidUtf8 != 0) return;
-        QString example;
-        for (int i = 1; i <= r_.filled && example.isEmpty(); ++i) {
-            const std::string& t = CheckedBank.Tests[i].Question;
-            if (std::any_of(t.begin(), t.end(), [](char c) { return c & 0x80; })) {
-                const std::string head = Utf8Head(t, 40);
-                const QString shown = vcl::FromAnsi(head);
-                const QString meant = QString::fromUtf8(head);
-                example = u8(": вместо «%1» ученик увидит «%2»").arg(meant, shown);
-            }
-        }
+        const QString& example = encodingExample_;
         add("utf8", s.firstUtf8Line, s.firstUtf8Column,
             r_.scan.bom && r_.error ? Severity::Note : Severity::Fault,
             u8("Файл сохранён в кодировке UTF-8, а программа читает Windows-1251: русские "
@@ -629,7 +628,40 @@ private:
         }
     }
 
-    void checkText(int i, int k, const std::string& text, long line) {
+    // Question i as soon as it is read: its texts are looked at and go to the
+    // sink, and only what the findings after the reading need is kept.
+    void questionRead(const BankScan& scan, int i, Test& test) {
+        if (i == 1) {
+            // The number of questions stands on the first line that is not blank.
+            for (long n = 1; const LineFacts* f = scan.Line(n); ++n)
+                if (!f->blank) {
+                    nextBlock_ = n + 1;
+                    break;
+                }
+        }
+        const long start = nextBlock_;
+        nextBlock_ += 3 + AnswersRead(test);
+        // The problems found go to textProblems_, for their place in the report.
+        std::swap(r_.problems, textProblems_);
+        checkText(scan, i, 0, test.Question, start);
+        for (int k = 1; k <= AnswersRead(test); ++k)
+            checkText(scan, i, k, test.Answer[k], start ? start + 1 + k : 0);
+        std::swap(r_.problems, textProblems_);
+        if (encodingExample_.isEmpty() && std::any_of(test.Question.begin(), test.Question.end(),
+                                                      [](char c) { return c & 0x80; })) {
+            const std::string head = Utf8Head(test.Question, 40);
+            encodingExample_ = u8(": вместо «%1» ученик увидит «%2»")
+                                   .arg(QString::fromUtf8(head), vcl::FromAnsi(head));
+        }
+        lastAnswerEmpty_.push_back(test.Answer[AnswersRead(test)].empty());
+        if (sink_) sink_(r_, i, test);
+        // Let go of the texts' memory (an assignment would keep it).
+        std::string().swap(test.Question);
+        for (int k = 1; k <= AnswersRead(test); ++k)
+            std::string().swap(test.Answer[k]);
+    }
+
+    void checkText(const BankScan& scan, int i, int k, const std::string& text, long line) {
         const QString where = k == 0 ? u8("Вопрос %1, текст вопроса").arg(i)
                                      : u8("Вопрос %1, ответ %2").arg(i).arg(k);
         if (text.empty()) {
@@ -645,7 +677,7 @@ private:
                 where + u8(": знак «&» окно покажет как подчёркивание следующей буквы, а сам "
                            "знак не покажет."),
                 u8("Чтобы показать сам знак, напишите «&&»."));
-        if (const LineFacts* f = r_.scan.Line(line); f && f->controlColumn)
+        if (const LineFacts* f = scan.Line(line); f && f->controlColumn)
             add("control", line, f->controlColumn, Severity::Fault,
                 where + u8(": в тексте стоит управляющий знак (код %1), которого не видно в "
                            "редакторе; окно покажет его как мусор или разрыв строки.")
@@ -663,18 +695,6 @@ private:
                     k == 0 ? u8("Сократите вопрос: в поле вопроса три строки шириной 464 "
                                 "точки.")
                            : u8("Сократите ответ: в поле ответа две строки шириной 390 точек."));
-        }
-    }
-
-    void checkTexts() {
-        for (int i = 1; i <= r_.filled; ++i) {
-            const Test& t = CheckedBank.Tests[i];
-            const long start = r_.blockStart.size() >= static_cast<std::size_t>(i)
-                                   ? r_.blockStart[static_cast<std::size_t>(i - 1)]
-                                   : 0;
-            checkText(i, 0, t.Question, start);
-            for (int k = 1; k <= AnswersRead(t); ++k)
-                checkText(i, k, t.Answer[k], start ? start + 1 + k : 0);
         }
     }
 
@@ -698,6 +718,11 @@ private:
 
     BankCheck& r_;
     const FitMeasure& measure_;
+    const QuestionSink& sink_;
+    long nextBlock_ = 0; // the first line of the next block
+    std::vector<Problem> textProblems_;
+    QString encodingExample_;           // a question's start as the pupil would see it
+    std::vector<bool> lastAnswerEmpty_; // of each question read whole
     int ioCode_ = 0;
     bool conversion_ = false;
     long endOfBlocks_ = 0;
@@ -705,9 +730,10 @@ private:
 
 } // namespace
 
-BankCheck CheckBank(const std::string& fileName, const FitMeasure& measure) {
+BankCheck CheckBank(const std::string& fileName, const FitMeasure& measure,
+                    const QuestionSink& sink) {
     BankCheck report;
-    Checker(report, measure).Run(fileName);
+    Checker(report, measure, sink).Run(fileName);
     return report;
 }
 

@@ -83,11 +83,20 @@ struct BankCheck {
     std::vector<Problem> problems;
 };
 
-// Reads the bank with the program's loader (into Tests) and looks at it.
-// measure may be empty: then texts are not measured against the window.
-BankCheck CheckBank(const std::string& fileName, const FitMeasure& measure);
+// Receives each question as soon as the loader has read it whole, with the
+// check as far as it has come (the file's name, the number of questions).
+using QuestionSink = std::function<void(const BankCheck& soFar, int number, const Test& test)>;
 
-// The bank as the program's loader read it in the last CheckBank.
+// Reads the bank with the program's loader (into CheckedBank) and looks at
+// it. measure may be empty: then texts are not measured against the window.
+// The texts of each question read whole go to sink and are then let go, so
+// that a large bank is never held whole.
+BankCheck CheckBank(const std::string& fileName, const FitMeasure& measure,
+                    const QuestionSink& sink = {});
+
+// The bank as the program's loader read it in the last CheckBank: the number
+// of questions, and of each question read whole its number of answers (its
+// texts went to the sink); the texts of the question the reading stopped in.
 extern TestBank CheckedBank;
 
 int AnswersRead(const Test& test);

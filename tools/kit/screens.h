@@ -23,14 +23,13 @@ namespace kit {
 // the application object is made.
 void ChooseOffscreen();
 
-// Whether a text fits a label of fixed size, measured by drawing it with that
-// label itself: its font, width and word wrap.
+// Whether a text fits a label of fixed size as that label lays it out: its
+// font, width and word wrap (FitInLabel).
 Fit MeasureLabel(vcl::TLabel* label, const std::string& ansiText);
 
 // The question label (Label7) and the answer labels (Label3 .. Label6) of a
 // quiz window of its own, never shown. Needs the application object. A text
-// met again (the same start, the same place) is answered from memory: drawing
-// a label is the dear part of a check.
+// met again (the same start, the same place) is answered from memory.
 class WindowMeasure {
 public:
     WindowMeasure();
