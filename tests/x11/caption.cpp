@@ -62,12 +62,12 @@ QImage readable(const char* fileName) {
 int readPrompt(int argc, char** argv) {
     constexpr int lineHeight = 18;
     const QImage shot = readable(argv[2]);
-    vcl::Application->CreateForm(Form2);
-    const int width = Form2->ClientArea()->width();
+    TForm2 dialog; // drawn only, never shown: no start-up needed
+    const int width = dialog.ClientArea()->width();
     const QImage line = shot.copy(0, 0, width, lineHeight).convertToFormat(QImage::Format_RGB32);
     for (int i = 3; i < argc; ++i) {
-        Form2->Label1->SetCaption(vcl::ToAnsi(QString::fromUtf8(argv[i])));
-        const QImage drawn = Form2->ClientArea()
+        dialog.Label1->SetCaption(vcl::ToAnsi(QString::fromUtf8(argv[i])));
+        const QImage drawn = dialog.ClientArea()
                                  ->grab(QRect(0, 0, width, lineHeight))
                                  .toImage()
                                  .convertToFormat(QImage::Format_RGB32);
