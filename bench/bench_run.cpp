@@ -325,6 +325,10 @@ int main(int argc, char** argv) {
         out << "1\r\n" << std::string(std::size_t{1} << 20, 'a') << "\r\n2\r\nx\r\ny\r\n\r\n";
     }
 
+    // In a sanitizer build the leak check at a measured process's exit
+    // cannot run while this runner traces it; leaks are the tests' business.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::printf("%d rounds per row, interleaved, the order reversed every other round; ratio = "
                 "program / fair floor, per round (median, min, p95)\n\n",

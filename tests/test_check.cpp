@@ -567,3 +567,18 @@ TEST(Checker, NamesThatDifferOnlyInLetterCase) {
             EXPECT_TRUE(text.contains(u(part))) << part << "\n" << text.toStdString();
     }
 }
+
+// A quoted excerpt of a UTF-8 text ends between letters, never inside one.
+TEST(Checker, ExcerptsEndBetweenLetters) {
+    for (const char* question : {"Какая самая длинная река в Европе и в Азии вместе?",
+                                 "Ж Какая самая длинная река в Европе и в Азии вместе?"}) {
+        SCOPED_TRACE(question);
+        TempDir dir;
+        dir.Write("utf8.dat", "1\r\n" + std::string(question) + "\r\n2\r\n" +
+                                  u("Лена").toStdString() + "\r\nb\r\n\r\n");
+        const QString text =
+            textOf(problemOf(jsonOf(check(dir.Path().string(), {"--json", "utf8.dat"})), "utf8"));
+        EXPECT_TRUE(text.contains(u("вместо «"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QChar::ReplacementCharacter)) << text.toStdString();
+    }
+}

@@ -648,6 +648,9 @@ TEST(Make, TheCheckersAdviceIsSafeToFollow) {
         {"utf16", "amp.dat", utf16.toStdString()},
         {"utf8", "имя с пробелом.dat", utf8},
         {"utf8", "./-dash.dat", utf8},
+        // Makes a bank of its own: beside a bank it replaces nothing.
+        {"moodle", "export.gift", u("::Q:: Снег? {=белый ~чёрный}\n").toUtf8().toStdString()},
+        {"moodle", "aiken.txt", "Q?\nA. a\nB. b\nANSWER: A\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.file);
@@ -669,9 +672,20 @@ TEST(Make, TheCheckersAdviceIsSafeToFollow) {
         shell.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
         shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
         ASSERT_TRUE(shell.waitForFinished(60'000));
-        EXPECT_NE(shell.exitCode(), 1) << command.toStdString() << "\n"
-                                       << shell.readAllStandardError().toStdString();
+        const std::string said = shell.readAllStandardError().toStdString();
         EXPECT_EQ(readFile(dir / "Tests.dat"), WorkedExample);
+        if (c.kind == std::string("moodle")) {
+            EXPECT_EQ(shell.exitCode(), 1);
+            EXPECT_NE(said.find("уже есть"), std::string::npos) << said;
+            EXPECT_EQ(readFile(dir / c.file), c.bytes);
+            // In a folder without a bank it makes one.
+            std::filesystem::remove(dir / "Tests.dat");
+            shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+            ASSERT_TRUE(shell.waitForFinished(60'000));
+            EXPECT_EQ(loaded(dir / "Tests.dat").size(), 1);
+            continue;
+        }
+        EXPECT_NE(shell.exitCode(), 1) << command.toStdString() << "\n" << said;
         EXPECT_EQ(readFile(dir / (std::string(c.file) + ".bak")), c.bytes);
         EXPECT_TRUE(problemOf(checked(dir, c.file), u(c.kind)).isEmpty());
         EXPECT_EQ(loaded(dir / c.file).size(), c.kind == std::string("lf") ? 2 : 1);

@@ -8,6 +8,7 @@
 #include "platform/text.h"
 #include "slips.h"
 
+#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -349,6 +350,7 @@ public:
                            std::make_move_iterator(textProblems_.end()));
         checkRest();
         checkUtf16();
+        checkMoodle();
     }
 
 private:
@@ -594,6 +596,26 @@ private:
             u8("Перепишите банк в Windows-1251: %1 (или сохраните файл в кодировке ANSI в "
                "редакторе).")
                 .arg(remake()));
+    }
+
+    // A file Moodle wrote (GIFT or Aiken) given in place of a bank: the
+    // loader's complaints say nothing useful, the converter is the fix.
+    void checkMoodle() {
+        if (!r_.error) return;
+        QFile file(QString::fromLocal8Bit(r_.file.c_str()));
+        if (!file.open(QIODevice::ReadOnly) || file.size() > (4 << 20)) return;
+        const QString text = DecodeInput(file.readAll(), nullptr);
+        if (ParseBankText(text)) return;
+        const bool gift = !ParseGift(text).questions.empty();
+        if (!gift && ParseAiken(text).questions.empty()) return;
+        r_.problems.clear();
+        add("moodle", 0, 0, Severity::Error,
+            u8("Это файл %1 (так пишет Moodle), а не банк вопросов программы.")
+                .arg(gift ? u8("GIFT") : u8("Aiken")),
+            u8("Сделайте из него банк: viktoriks-make --from %1 -o Tests.dat %2 (готовый "
+               "Tests.dat эта команда не заменит).")
+                .arg(gift ? u8("gift") : u8("aiken"),
+                     ShellWord(QString::fromLocal8Bit(r_.file.c_str()))));
     }
 
     void checkFirstNumber() {

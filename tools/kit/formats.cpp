@@ -113,13 +113,16 @@ std::string Utf8Head(const std::string& utf8, std::size_t max) {
     return utf8.substr(0, n);
 }
 
-QString RemakeCommand(const QString& file) {
+QString ShellWord(const QString& file) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._/+,-]+$"));
-    QString quoted = file;
-    if (!plain.match(file).hasMatch())
-        quoted = '\'' + QString(file).replace('\'', QStringLiteral("'\\''")) + '\'';
-    if (quoted.startsWith('-')) quoted.prepend(QStringLiteral("./"));
-    return u8("viktoriks-make --force -o %1 %1").arg(quoted);
+    QString word = file.startsWith('-') ? QStringLiteral("./") + file : file;
+    if (!plain.match(word).hasMatch())
+        word = '\'' + word.replace('\'', QStringLiteral("'\\''")) + '\'';
+    return word;
+}
+
+QString RemakeCommand(const QString& file) {
+    return u8("viktoriks-make --force -o %1 %1").arg(ShellWord(file));
 }
 
 QString DecodeInput(const QByteArray& bytes, QString* encoding) {
