@@ -5,12 +5,15 @@
 #include "platform/display.h"
 #include "platform/secret.h"
 #include "platform/signals.h"
+#include "platform/stoprequest.h"
 #include "platform/text.h"
+#include "ui/ResultsJournal.h"
 #include "ui/StartUp.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
 
 #include <QCommandLineParser>
+#include <memory>
 
 namespace {
 
@@ -43,9 +46,17 @@ int main(int argc, char** argv) {
     terminationSignals.OnSignal = [](int) {
         if (Form1) Form1->close();
     };
+    // "viktoriks-lesson stop" from root: the lesson ends as with the password.
+    vcl::StopRequests stopRequests;
+    stopRequests.OnStop = [] {
+        if (Form1 && Form2) LeaveProgram();
+    };
+    // The results journal, only when the administrator switched it on.
+    const std::unique_ptr<JournalSession> journal = JournalFromSetting();
     try {
         ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
         StartUp();
+        if (journal) journal->Begin();
     } catch (const std::exception& error) {
         // Without both windows there is no quiz to run: say why and stop.
         vcl::Application->ShowException(error);
@@ -54,5 +65,7 @@ int main(int argc, char** argv) {
     if (!ExitPassword.Problem().empty()) vcl::Application->ShowErrorText(ExitPassword.Problem());
     if (const vcl::AnsiString warning = vcl::SessionWarning(); !warning.empty())
         vcl::Application->ShowErrorText(warning);
-    return vcl::Application->Run();
+    const int status = vcl::Application->Run();
+    if (journal) journal->WaitDelivered();
+    return status;
 }

@@ -16,7 +16,8 @@ set(viktoriks_man_pages
   "viktoriks-check 1 viktoriks-check"
   "viktoriks-make 1 viktoriks-make"
   "viktoriks-preview 1 viktoriks-preview"
-  "viktoriks-passwd 8 viktoriks-passwd")
+  "viktoriks-passwd 8 viktoriks-passwd"
+  "viktoriks-results 1 viktoriks-results")
 if(NOT VIKTORIKS_CORE_ONLY)
   list(APPEND viktoriks_man_pages "viktoriks 1 viktoriks" "viktoriks-lesson 1")
 endif()

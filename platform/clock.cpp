@@ -37,6 +37,10 @@ Clock* current = nullptr;
 
 } // namespace
 
+std::int64_t Clock::MillisecondsSinceEpoch() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 Clock& CurrentClock() {
     return current ? *current : systemClock;
 }

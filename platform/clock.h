@@ -23,6 +23,9 @@ public:
     virtual ~Clock() = default;
     // Milliseconds since midnight UTC: ((h * 60 + m) * 60 + s) * 1000 + ms.
     virtual std::uint32_t MillisecondsSinceMidnightUtc() = 0;
+    // Milliseconds since 1970-01-01 00:00 UTC (the date and time a result
+    // record carries); the system's unless a clock tells its own.
+    virtual std::int64_t MillisecondsSinceEpoch();
     // A tick source that calls tick on the user-interface thread. Ticks that
     // fall due while the thread is busy are not made up.
     virtual std::unique_ptr<TimerSource> CreateTimerSource(std::function<void()> tick) = 0;

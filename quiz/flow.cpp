@@ -93,6 +93,7 @@ bool IsRightAnswer(int position) {
 bool CountAnswer(int position) {
     const bool right = IsRightAnswer(position);
     if (right) Quiz.RightCount = static_cast<std::uint8_t>(Quiz.RightCount + 1);
+    if (Quiz.OnAnswer) Quiz.OnAnswer(position, right);
     return right;
 }
 

@@ -11,6 +11,7 @@
 #include "quiz/view.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The one quiz of the program: the bank and the course through it. All zero,
@@ -22,6 +23,8 @@ struct QuizState : TestBank {
     std::uint8_t RightCount = 0;
     bool TestFinished = false;
     QuizView* View = nullptr; // where the quiz shows
+    // Told of every answer counted, before the quiz moves on (the journal).
+    std::function<void(int position, bool right)> OnAnswer;
 };
 
 extern QuizState Quiz;

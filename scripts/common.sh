@@ -26,6 +26,8 @@ VIKTORIKS_PACKAGES=(
   mutter kwin-x11 dbus-x11 x11-xserver-utils
   # Wayland compositors with Xwayland, for the desktop-session test
   weston sway xwayland
+  # the results viewer's CSV read back, its class report rendered
+  python3 chromium
 )
 
 # install_missing_packages [LIST...]: the packages of the named lists (default:

@@ -51,6 +51,7 @@ EXPECTED_FILES=$(cat <<'EOF'
 -rwxr-xr-x usr/bin/viktoriks-lesson
 viktoriks-make: -rwxr-xr-x usr/bin/viktoriks-make
 viktoriks-preview: -rwxr-xr-x usr/bin/viktoriks-preview
+-rwxr-xr-x usr/bin/viktoriks-results
 -rwxr-xr-x usr/sbin/viktoriks-passwd
 -rw-r--r-- usr/share/applications/viktoriks.desktop
 -rw-r--r-- usr/share/doc/viktoriks/changelog.gz
@@ -66,12 +67,14 @@ viktoriks-preview: -rwxr-xr-x usr/bin/viktoriks-preview
 -rw-r--r-- usr/share/man/man1/viktoriks-lesson.1.gz
 viktoriks-make: -rw-r--r-- usr/share/man/man1/viktoriks-make.1.gz
 viktoriks-preview: -rw-r--r-- usr/share/man/man1/viktoriks-preview.1.gz
+-rw-r--r-- usr/share/man/man1/viktoriks-results.1.gz
 -rw-r--r-- usr/share/man/man1/viktoriks.1.gz
 -rw-r--r-- usr/share/man/man8/viktoriks-passwd.8.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks-check.1.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks-lesson.1.gz
 viktoriks-make: -rw-r--r-- usr/share/man/ru/man1/viktoriks-make.1.gz
 viktoriks-preview: -rw-r--r-- usr/share/man/ru/man1/viktoriks-preview.1.gz
+-rw-r--r-- usr/share/man/ru/man1/viktoriks-results.1.gz
 -rw-r--r-- usr/share/man/ru/man1/viktoriks.1.gz
 -rw-r--r-- usr/share/man/ru/man8/viktoriks-passwd.8.gz
 -rw-r--r-- usr/share/metainfo/ru.viktoriks.Viktoriks.metainfo.xml

@@ -61,3 +61,9 @@ foreach(wm metacity marco xfwm4 openbox icewm fluxbox mutter kwin_x11)
   add_x11_test(x11_wm_${wm} wm.sh ${wm} ${program} ${demo})
   add_x11_test(x11_errorbox_${wm} errorbox.sh ${wm} ${program} ${demo})
 endforeach()
+
+# A class of 25 with the results journal on, ended by "viktoriks-lesson stop";
+# the class report drawn by headless Chromium.
+add_x11_test(x11_journal journal.sh ${program} ${demo} ${CMAKE_BINARY_DIR}/viktoriks-lesson
+  $<TARGET_FILE:viktoriks-results>)
+set_tests_properties(x11_journal PROPERTIES TIMEOUT 300)

@@ -4,6 +4,7 @@
 #include "platform/jpeg.h"
 #include "platform/sysutils.h"
 #include "quiz/flow.h"
+#include "quiz/journal.h"
 
 #include <QPalette>
 
@@ -269,6 +270,8 @@ void TForm1::AnswerClick(int position) {
     Timer1->SetEnabled(true);
     const QuizWindow::Step step(*quizWindow_);
     PrepareQuestion(Quiz.QuestionNo);
+    if (Quiz.TestFinished && ResultsJournal)
+        ResultsJournal->Finished(ClockMinutes * 60 + ClockSeconds);
 }
 
 void TForm1::Timer1Timer(TObject*) {
@@ -334,6 +337,7 @@ void TForm1::ExitDialogEnded(TExitOutcome outcome) {
 }
 
 void TForm1::FormClose(TObject*, TCloseAction&) {
+    if (ResultsJournal) ResultsJournal->Ended(ClockMinutes * 60 + ClockSeconds);
     RequestExit();
     if (Quiz.TestFile.IsOpen()) Quiz.TestFile.Close();
 }

@@ -118,6 +118,10 @@ void CheckPassword() {
         return;
     }
     Form2->WrongAttempts = 0;
+    LeaveProgram();
+}
+
+void LeaveProgram() {
     Tell(TExitOutcome::Accepted);
     Form2->Close();
 }

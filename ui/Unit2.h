@@ -58,3 +58,7 @@ extern vcl::PasswordSetting ExitPassword;
 // Compares the edit's text with the exit password; on a match the program
 // ends. While a wait runs it checks nothing.
 void CheckPassword();
+
+// What the right password does: the program ends. Also the end of the lesson
+// that the administrator asks for.
+void LeaveProgram();

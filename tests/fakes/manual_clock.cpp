@@ -44,6 +44,11 @@ std::unique_ptr<TimerSource> ManualClock::CreateTimerSource(std::function<void()
 
 void ManualClock::SetTimeOfDay(std::uint32_t ms) {
     timeOfDay_ = ms % 86'400'000u;
+    epochBase_ = 1'798'156'800'000 + timeOfDay_ - now_;
+}
+
+std::int64_t ManualClock::MillisecondsSinceEpoch() {
+    return epochBase_ + now_;
 }
 
 void ManualClock::Advance(std::int64_t ms) {

@@ -17,6 +17,8 @@ public:
     ~ManualClock() override;
 
     std::uint32_t MillisecondsSinceMidnightUtc() override;
+    // 2026-12-25 UTC at the time of day set, plus the time moved forward since.
+    std::int64_t MillisecondsSinceEpoch() override;
     std::unique_ptr<TimerSource> CreateTimerSource(std::function<void()> tick) override;
 
     void SetTimeOfDay(std::uint32_t msSinceMidnightUtc);
@@ -34,6 +36,7 @@ private:
     friend struct Source;
     std::int64_t now_ = 0;
     std::uint32_t timeOfDay_ = 0;
+    std::int64_t epochBase_ = 1'798'156'800'000; // 2026-12-25 00:00 UTC, less now_
     std::uint64_t nextOrder_ = 0;
     std::vector<Source*> sources_;
 };
