@@ -53,14 +53,14 @@ struct Result {
     Severity worst = Severity::Note;
 };
 
-void out(const std::string& s) {
+void print(const std::string& s) {
     Print(stdout, s);
 }
-void out(const QString& s) {
+void print(const QString& s) {
     Print(stdout, s);
 }
 
-QString where(const Problem& p) {
+QString placeOf(const Problem& p) {
     if (!p.line) return QString();
     return p.column ? u8("Строка %1, столбец %2: ").arg(p.line).arg(p.column)
                     : u8("Строка %1: ").arg(p.line);
@@ -102,103 +102,105 @@ QString verdict(const Result& r) {
 // The report goes out as the check goes: its head and each question as soon
 // as the loader has read it, then what the check found.
 void textHead(const BankCheck& b, bool opened) {
-    out(u8("Файл: %1\n").arg(QString::fromLocal8Bit(b.file.c_str())));
-    if (opened) out(u8("Число вопросов в первой строке: %1\n").arg(kit::CheckedBank.QuestionCount));
+    print(u8("Файл: %1\n").arg(QString::fromLocal8Bit(b.file.c_str())));
+    if (opened)
+        print(u8("Число вопросов в первой строке: %1\n").arg(kit::CheckedBank.QuestionCount));
 }
 
 void textQuestion(int i, const Test& test) {
-    out("\n" + std::to_string(i) + ". ");
+    print("\n" + std::to_string(i) + ". ");
     PrintAnsi(stdout, test.Question, false);
     for (int k = 1; k <= AnswersRead(test); ++k) {
-        out(std::string(k == 1 ? "\n   + " : "\n   - "));
+        print(std::string(k == 1 ? "\n   + " : "\n   - "));
         PrintAnsi(stdout, test.Answer[k], false);
-        if (k == 1) out(std::string("   (верный ответ)"));
+        if (k == 1) print(std::string("   (верный ответ)"));
     }
-    out(std::string("\n"));
+    print(std::string("\n"));
 }
 
 void textRest(const Result& r) {
     const BankCheck& b = r.bank;
     if (b.partial)
-        out(u8("\n%1. %2\n   (на этом вопросе чтение остановилось)\n")
-                .arg(b.filled + 1)
-                .arg(vcl::FromAnsi(kit::CheckedBank.Tests[b.filled + 1].Question)));
-    out(std::string("\n"));
+        print(u8("\n%1. %2\n   (на этом вопросе чтение остановилось)\n")
+                  .arg(b.filled + 1)
+                  .arg(vcl::FromAnsi(kit::CheckedBank.Tests[b.filled + 1].Question)));
+    print(std::string("\n"));
     if (b.error) {
-        out(u8("Ошибка: программа покажет сообщение «%1»\n")
-                .arg(vcl::FromAnsi(vcl::ErrorReportText(*b.error))));
+        print(u8("Ошибка: программа покажет сообщение «%1»\n")
+                  .arg(vcl::FromAnsi(vcl::ErrorReportText(*b.error))));
         if (b.errorLine > 0)
-            out(u8("Чтение остановилось в строке %1 файла%2.\n")
-                    .arg(b.errorLine)
-                    .arg(b.errorAtEnd ? u8(" (файл к этому месту уже закончился)") : QString()));
-        out(u8("Прочитано вопросов до ошибки: %1. Викторина с этим файлом не начнётся.\n")
-                .arg(b.filled));
+            print(u8("Чтение остановилось в строке %1 файла%2.\n")
+                      .arg(b.errorLine)
+                      .arg(b.errorAtEnd ? u8(" (файл к этому месту уже закончился)") : QString()));
+        print(u8("Прочитано вопросов до ошибки: %1. Викторина с этим файлом не начнётся.\n")
+                  .arg(b.filled));
     }
     const char* headings[] = {"Заметки", "Что увидят ученики", "Почему ошибка"};
     for (Severity s : {Severity::Error, Severity::Fault, Severity::Note}) {
         bool first = true;
         for (const Problem& p : b.problems) {
             if (p.severity != s) continue;
-            if (first) out(u8("\n%1:\n").arg(u8(headings[static_cast<int>(s)])));
+            if (first) print(u8("\n%1:\n").arg(u8(headings[static_cast<int>(s)])));
             first = false;
-            out(u8("  * ") + where(p) + p.message + '\n');
-            if (!p.hint.isEmpty()) out(u8("    Как исправить: ") + p.hint + '\n');
+            print(u8("  * ") + placeOf(p) + p.message + '\n');
+            if (!p.hint.isEmpty()) print(u8("    Как исправить: ") + p.hint + '\n');
         }
     }
     if (!r.measured && b.filled > 0)
-        out(u8("\n(Длина текстов не проверена: эта сборка без окон.)\n"));
+        print(u8("\n(Длина текстов не проверена: эта сборка без окон.)\n"));
 #ifdef VIKTORIKS_KIT_WINDOWS
     if (r.folder) {
-        out(u8("\nКартинки:\n"));
+        print(u8("\nКартинки:\n"));
         for (const PictureCheck& p : r.pictures)
-            out(u8("  %1 %2: %3\n")
-                    .arg(p.severity != Severity::Note ? u8("!")
-                         : p.ok                       ? u8("+")
-                                                      : u8("-"),
-                         u8(p.name), p.message));
+            print(u8("  %1 %2: %3\n")
+                      .arg(p.severity != Severity::Note ? u8("!")
+                           : p.ok                       ? u8("+")
+                                                        : u8("-"),
+                           u8(p.name), p.message));
     }
 #endif
-    out(u8("\n") + verdict(r) + '\n');
+    print(u8("\n") + verdict(r) + '\n');
 }
 
 void jsonHead(const BankCheck& b, bool) {
-    out("{\n  \"file\": " + JsonString(QString::fromLocal8Bit(b.file.c_str())) +
-        ",\n  \"questionCount\": " + std::to_string(kit::CheckedBank.QuestionCount) +
-        ",\n  \"questions\": [");
+    print("{\n  \"file\": " + JsonString(QString::fromLocal8Bit(b.file.c_str())) +
+          ",\n  \"questionCount\": " + std::to_string(kit::CheckedBank.QuestionCount) +
+          ",\n  \"questions\": [");
 }
 
 // Question i; one the reading stopped in (whole false) is listed with its text
 // only.
 void jsonQuestion(int i, const Test& test, bool whole = true) {
-    out(std::string(i > 1 ? ",\n    " : "\n    ") + "{\"question\": ");
+    print(std::string(i > 1 ? ",\n    " : "\n    ") + "{\"question\": ");
     PrintAnsi(stdout, test.Question, true);
-    out(", \"count\": " + std::to_string(whole ? test.Count : 0) + ", \"answers\": [");
+    print(", \"count\": " + std::to_string(whole ? test.Count : 0) + ", \"answers\": [");
     if (whole)
         for (int k = 1; k <= AnswersRead(test); ++k) {
-            if (k > 1) out(std::string(", "));
+            if (k > 1) print(std::string(", "));
             PrintAnsi(stdout, test.Answer[k], true);
         }
-    out(std::string("]}"));
+    print(std::string("]}"));
 }
 
 void jsonRest(const Result& r) {
     const BankCheck& b = r.bank;
     if (b.partial) jsonQuestion(b.filled + 1, kit::CheckedBank.Tests[b.filled + 1], false);
     const int listed = b.filled + (b.partial ? 1 : 0);
-    out(std::string(listed ? "\n  ]" : "]"));
-    out(",\n  \"error\": " + (b.error ? JsonString(vcl::FromAnsi(*b.error)) : std::string("null")));
+    print(std::string(listed ? "\n  ]" : "]"));
+    print(",\n  \"error\": " +
+          (b.error ? JsonString(vcl::FromAnsi(*b.error)) : std::string("null")));
     std::string warnings, problems;
     for (const Problem& p : b.problems) {
         warnings += (warnings.empty() ? "\n    " : ",\n    ") +
-                    JsonString(where(p) + p.message + (p.hint.isEmpty() ? "" : " ") + p.hint);
+                    JsonString(placeOf(p) + p.message + (p.hint.isEmpty() ? "" : " ") + p.hint);
         problems +=
             (problems.empty() ? "\n    " : ",\n    ") + std::string("{\"kind\": ") +
             JsonString(QString::fromLatin1(p.kind)) + ", \"line\": " + std::to_string(p.line) +
             ", \"column\": " + std::to_string(p.column) +
             ", \"message\": " + JsonString(p.message) + ", \"hint\": " + JsonString(p.hint) + "}";
     }
-    out(",\n  \"warnings\": [" + warnings + (warnings.empty() ? "]" : "\n  ]"));
-    out(",\n  \"problems\": [" + problems + (problems.empty() ? "]" : "\n  ]"));
+    print(",\n  \"warnings\": [" + warnings + (warnings.empty() ? "]" : "\n  ]"));
+    print(",\n  \"problems\": [" + problems + (problems.empty() ? "]" : "\n  ]"));
     std::string pictures;
 #ifdef VIKTORIKS_KIT_WINDOWS
     for (const PictureCheck& p : r.pictures)
@@ -207,7 +209,7 @@ void jsonRest(const Result& r) {
                     ", \"ok\": " + (p.severity == Severity::Note && p.ok ? "true" : "false") +
                     ", \"message\": " + JsonString(p.message) + "}";
 #endif
-    out(",\n  \"pictures\": [" + pictures + (pictures.empty() ? "]" : "\n  ]") + "\n}\n");
+    print(",\n  \"pictures\": [" + pictures + (pictures.empty() ? "]" : "\n  ]") + "\n}\n");
 }
 
 // Checks the bank (and, for a folder, its pictures) and writes the report as
