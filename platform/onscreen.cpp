@@ -212,16 +212,6 @@ void OnScreenGuard::SetRank(Rank rank) {
         guard->scheduleCheck();
 }
 
-QPoint OnScreenGuard::Inside(const QRect& outer, const QRect& workArea) {
-    // The right and bottom edges first, so that a window larger than the area
-    // keeps its top left corner inside.
-    int x = std::min(outer.left(), workArea.left() + workArea.width() - outer.width());
-    int y = std::min(outer.top(), workArea.top() + workArea.height() - outer.height());
-    x = std::max(x, workArea.left());
-    y = std::max(y, workArea.top());
-    return {x, y};
-}
-
 bool OnScreenGuard::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) switch (event->type()) {
         case QEvent::WindowStateChange:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "textfile.h"
 
 #include "errors.h"
@@ -5,13 +6,11 @@
 #include "sysutils.h"
 #include "text.h"
 
+#include "textfile_system.h"
+
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 namespace vcl {
@@ -24,7 +23,7 @@ namespace {
 // cache page to page, and a copy whose target is a few bytes past its source
 // within a page runs several times slower on some processors.
 constexpr std::size_t BlockSize = std::size_t{256} * 1024;
-constexpr std::size_t PageSize = 4096;
+constexpr std::size_t PageSize = TextPageSize;
 // Room for the longest line, kept whole while the rest of it is read, and a
 // block after it.
 constexpr std::size_t BufferSize = PageSize + MaxLineLength + BlockSize;
@@ -37,63 +36,6 @@ constexpr char CtrlZ = 26;
     throw EInOutError(IoCodeFromErrno(err));
 }
 
-// Holds the whole file against writers that honour locks for as long as fd
-// stays open: a read lock of the open file (an OFD lock), taken without
-// waiting. Only a process that may write the file can hold a lock that keeps
-// it out (a write lock needs a descriptor open for writing), so a pupil who
-// may only read the bank cannot use a lock of their own against the quiz;
-// and whoever holds such a lock, or a file system without locks, only leaves
-// the file read unprotected: the quiz goes on. (flock locks are not taken:
-// anyone who may read a file can take one that shuts out every other.) The
-// locks are advisory: a program that takes none can still write the file.
-void lockForReading(int fd) {
-    struct flock range {};
-    range.l_type = F_RDLCK;
-    range.l_whence = SEEK_SET;
-    (void)::fcntl(fd, F_OFD_SETLK, &range);
-}
-
-// Texts from this length on have their pages made present before the copy.
-constexpr std::size_t PrefaultLength = std::size_t{16} * 1024;
-
-#ifdef MADV_POPULATE_WRITE
-// True when the page at `at` is in memory. Memory that the allocator takes
-// again after a free usually is, while fresh memory comes at the end of the
-// pages an allocation takes: the last page of a text tells the two apart.
-bool pagePresent(char* at) {
-    unsigned char present = 0;
-    return ::mincore(at, PageSize, &present) == 0 && (present & 1) != 0;
-}
-#endif
-
-// The text becomes the n bytes at p, copied once into memory of exactly that
-// size. The pages of a long text in fresh memory are made present with one
-// call first: the copy would otherwise fault them in one by one, which costs
-// more than the copy itself when a bank of long texts is read. Pages already
-// present are left alone, as going over them again costs more than the look.
-// Once a text found fresh memory, *fresh is set and the later texts of the
-// reading are taken to find fresh memory too, without the look.
-void storeText(std::string& text, const char* p, std::size_t n, bool* fresh) {
-    text.reserve(n);
-#ifdef MADV_POPULATE_WRITE
-    if (n >= PrefaultLength) {
-        // The whole pages of the text; the contents stay as they are. Where
-        // the call fails (an older system), the copy faults the pages in.
-        char* const data = text.data();
-        const std::size_t skip =
-            (PageSize - reinterpret_cast<std::uintptr_t>(data) % PageSize) % PageSize;
-        const std::size_t size = (n - skip) / PageSize * PageSize;
-        if (size && (*fresh || !pagePresent(data + skip + size - PageSize))) {
-            *fresh = true;
-            ::madvise(data + skip, size, MADV_POPULATE_WRITE);
-        }
-    }
-#else
-    (void)fresh;
-#endif
-    text.assign(p, n);
-}
-
 } // namespace
 
 void TextFile::FreeBuffer::operator()(char* p) const {
@@ -101,7 +43,7 @@ void TextFile::FreeBuffer::operator()(char* p) const {
 }
 
 TextFile::~TextFile() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) CloseDescriptor(fd_);
 }
 
 void TextFile::Assign(const std::string& name) {
@@ -115,7 +57,7 @@ void TextFile::Reset() {
     struct CloseEarlier {
         int fd;
         ~CloseEarlier() {
-            if (fd >= 0) ::close(fd);
+            if (fd >= 0) CloseDescriptor(fd);
         }
     } closeEarlier{earlier};
     pos_ = 0;
@@ -129,13 +71,13 @@ void TextFile::Reset() {
     ReadFile file = OpenForReading(ResolveFileName(name_));
     if (!file.IsOpen())
         throw EInOutError(file.IsRegular() ? IoCodeFromErrno(file.Error()) : ioAccessDenied);
-    lockForReading(file.Fd());
+    LockForReading(file.Fd());
     fd_ = file.Release();
 }
 
 void TextFile::Close() {
     requireOpen();
-    ::close(fd_);
+    CloseDescriptor(fd_);
     fd_ = -1;
     // The buffer stays for the next Reset, whose reads then find its pages
     // present; it goes with the file variable.
@@ -164,10 +106,7 @@ bool TextFile::fill() {
         end_ = start + held;
     }
     char* const block = buffer_.get() + end_;
-    ssize_t got = 0;
-    do
-        got = ::read(fd_, block, BlockSize);
-    while (got < 0 && errno == EINTR);
+    const long got = ReadDescriptor(fd_, block, BlockSize);
     if (got < 0) {
         const int err = errno;
         pos_ = end_;
@@ -213,7 +152,7 @@ void TextFile::takeLine(std::string* text) {
         // no more memory than the bound.
         if (column_ + len > MaxLineLength) refuseLongLine();
         if (cr) {
-            if (text) storeText(*text, begin, len, &freshTexts_);
+            if (text) StoreText(*text, begin, len, &freshTexts_);
             pos_ += len + 1;
             ++line_;
             column_ = 0;
@@ -230,7 +169,7 @@ void TextFile::takeLine(std::string* text) {
         if (!fill()) {
             // The last line, without a line end.
             const std::size_t rest = end_ - pos_;
-            if (text && rest) storeText(*text, buffer_.get() + pos_, rest, &freshTexts_);
+            if (text && rest) StoreText(*text, buffer_.get() + pos_, rest, &freshTexts_);
             column_ += rest;
             pos_ = end_;
             return;

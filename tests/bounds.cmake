@@ -8,7 +8,7 @@ if(NOT VIKTORIKS_CORE_ONLY)
   target_link_libraries(test_window_bounds PRIVATE JPEG::JPEG)
 endif()
 
-if(NOT VIKTORIKS_CORE_ONLY)
+if(NOT VIKTORIKS_CORE_ONLY AND NOT WIN32)
   # A short soak of the real window (bench/soak.sh runs the long one):
   # memory, descriptors and threads over 500 press/release cycles.
   set(soak_rss_check 1)

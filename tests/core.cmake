@@ -16,8 +16,8 @@ gtest_discover_tests(test_bank)
 add_executable(test_check test_check.cpp)
 target_link_libraries(test_check PRIVATE vk_runtime GTest::gtest_main)
 target_compile_definitions(test_check PRIVATE
-  VIKTORIKS_CHECK="$<TARGET_FILE:viktoriks-check>"
-  DEMO_BANK="${PROJECT_SOURCE_DIR}/examples/demo/Tests.dat")
+  VIKTORIKS_CHECK="${VIKTORIKS_HOST_DRIVE}$<TARGET_FILE:viktoriks-check>"
+  DEMO_BANK="${VIKTORIKS_HOST_DRIVE}${PROJECT_SOURCE_DIR}/examples/demo/Tests.dat")
 add_dependencies(test_check viktoriks-check)
 gtest_discover_tests(test_check)
 

@@ -3,10 +3,10 @@
 add_executable(test_make test_make.cpp)
 target_link_libraries(test_make PRIVATE vk_kit GTest::gtest_main)
 target_compile_definitions(test_make PRIVATE
-  VIKTORIKS_MAKE="$<TARGET_FILE:viktoriks-make>"
-  VIKTORIKS_CHECK="$<TARGET_FILE:viktoriks-check>"
-  DEMO_BANK="${PROJECT_SOURCE_DIR}/examples/demo/Tests.dat"
-  KIT_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data/kit")
+  VIKTORIKS_MAKE="${VIKTORIKS_HOST_DRIVE}$<TARGET_FILE:viktoriks-make>"
+  VIKTORIKS_CHECK="${VIKTORIKS_HOST_DRIVE}$<TARGET_FILE:viktoriks-check>"
+  DEMO_BANK="${VIKTORIKS_HOST_DRIVE}${PROJECT_SOURCE_DIR}/examples/demo/Tests.dat"
+  KIT_DATA="${VIKTORIKS_HOST_DRIVE}${CMAKE_CURRENT_SOURCE_DIR}/data/kit")
 add_dependencies(test_make viktoriks-make viktoriks-check)
 gtest_discover_tests(test_make)
 
@@ -31,7 +31,7 @@ endif()
 add_window_test(test_preview test_preview.cpp)
 target_link_libraries(test_preview PRIVATE vk_kit_windows)
 target_compile_definitions(test_preview PRIVATE
-  VIKTORIKS_PREVIEW="$<TARGET_FILE:viktoriks-preview>")
+  VIKTORIKS_PREVIEW="${VIKTORIKS_HOST_DRIVE}$<TARGET_FILE:viktoriks-preview>")
 add_dependencies(test_preview viktoriks-preview)
 
 # Pictures of a quiz folder: the checker's judgement and --pictures.

@@ -55,8 +55,9 @@ void expectEntries(const std::vector<Entry>& entries) {
 
 void runCase(const TempDir& dir, const BankCase& c) {
     SCOPED_TRACE(c.name);
-    const std::string name = dir.Write("Tests.dat", c.bytes);
+    // Closed before it is written again: an open bank keeps writers out.
     ClearTests(bank);
+    const std::string name = dir.Write("Tests.dat", c.bytes);
     Error raised = Error::None;
     std::string message;
     int code = 0;
@@ -239,7 +240,11 @@ TEST(Bank, OpenFailuresLeaveTheFileClosedAndTheBankEmpty) {
         std::string name;
         int code;
     } cases[] = {
+#ifdef _WIN32
+        {dir / "missing/Tests.dat", vcl::ioPathNotFound}, // as Windows itself says it
+#else
         {dir / "missing/Tests.dat", vcl::ioFileNotFound},
+#endif
         {dir / "Tests.dat", vcl::ioAccessDenied},
     };
     for (const auto& c : cases) {

@@ -6,15 +6,13 @@
 #include "quiz/bank.h"
 
 #include "bank_text.h"
+#include "peak_memory.h"
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "tempdir.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 using vcl::Ansi;
@@ -122,12 +120,6 @@ TEST(LineBound, RefusedBankKeepsWhatWasReadBefore) {
     EXPECT_TRUE(bank.TestFile.IsOpen());
 }
 
-long PeakRssKiB() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 struct EndlessCase {
     const char* name;
     std::string start; // the file's first bytes; NUL bytes up to 2 GiB follow
@@ -149,7 +141,7 @@ TEST(LineBound, EndlessLineIsRefusedWithoutHoldingIt) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string name = dir.Write("Tests.dat", c.start);
-        ASSERT_EQ(::truncate(name.c_str(), off_t{2} << 30), 0);
+        std::filesystem::resize_file(PathOf(name), std::uintmax_t{2} << 30);
         TestBank bank;
         const long before = PeakRssKiB();
         try {

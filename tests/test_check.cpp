@@ -8,16 +8,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 using vcl::Ansi;
 
@@ -93,7 +98,11 @@ TEST(Checker, JsonOfAGoodBankFoundByTheDefaultName) {
                                  "questions", "warnings"}));
     EXPECT_EQ(o["problems"].toArray(), QJsonArray());
     EXPECT_EQ(o["pictures"].toArray().size(), 10);
+#ifdef _WIN32
+    EXPECT_EQ(o["file"].toString(), "Tests.dat"); // found by the name asked for
+#else
     EXPECT_EQ(o["file"].toString(), "tests.DAT");
+#endif
     EXPECT_EQ(o["questionCount"].toInt(), 2);
     EXPECT_TRUE(o["error"].isNull());
     EXPECT_EQ(o["warnings"].toArray(), QJsonArray());
@@ -147,6 +156,7 @@ TEST(Checker, FailedLoadsListTheQuestionsReadBefore) {
 
 // A pipe or a device in the bank's place is refused at once instead of
 // blocking or reading for ever.
+#ifndef _WIN32
 TEST(Checker, PipesAndDevicesAreRefused) {
     TempDir dir;
     const std::string fifo = (dir.Path() / "Tests.dat").string();
@@ -160,6 +170,7 @@ TEST(Checker, PipesAndDevicesAreRefused) {
         EXPECT_EQ(jsonOf(run)["error"].toString(), "File access denied");
     }
 }
+#endif
 
 TEST(Checker, MissingFile) {
     TempDir dir;
@@ -420,6 +431,8 @@ TEST(Checker, SmallBackgroundIsAFault) {
         << run.out;
 }
 
+#ifndef _WIN32
+// The peak memory of a process as rusage tells it.
 // Peak memory of the checker on a bank file, in kilobytes.
 long peakMemoryOfCheck(const std::string& folder, const std::string& file) {
     const pid_t pid = ::fork();
@@ -462,6 +475,7 @@ TEST(Checker, StreamsLargeFiles) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(problemOf(jsonOf(run), "unread")["line"].toInt(), 13);
 }
+#endif
 
 // Each question's texts go into the report as soon as the loader has read
 // them and are then let go: a bank of 99 questions of long texts costs little
@@ -529,12 +543,29 @@ TEST(Checker, OpenErrorsAreExplained) {
     // Another program's lock on the bank stops the quiz no more than the check.
     TempDir dir;
     const std::string bank = dir.Write("Tests.dat", WorkedExample);
+#ifdef _WIN32
+    // Open for writing and shared with nobody, as an editor holds it.
+    HANDLE held = ::CreateFileW(PathOf(bank).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const Output run = check(dir.Path().string(), {"--json", "Tests.dat"});
+    ::CloseHandle(held);
+#else
     const int fd = ::open(bank.c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const Output run = check(dir.Path().string(), {"--json", "Tests.dat"});
     ::close(fd);
+#endif
+#ifdef _WIN32
+    // There Windows itself keeps a second opener out: the sharing violation, explained.
+    EXPECT_EQ(run.status, 1);
+    const QJsonObject o = jsonOf(run);
+    EXPECT_EQ(o["error"].toString(), "I/O error 32");
+    EXPECT_TRUE(textOf(problemOf(o, "open")).contains(u("Закройте редактор"))) << run.out;
+#else
     EXPECT_EQ(run.status, 0) << run.out;
+#endif
 }
 
 // Files whose names differ from the program's only in letter case are all

@@ -155,7 +155,7 @@ TEST_F(Preview, DemoScreensMatchTheRealWindow) {
 TEST_F(Preview, WritesEveryScreenAndAContactSheet) {
     const ToolRun r = preview(Folder(), {"-o", "out"});
     ASSERT_EQ(r.status, 0) << r.out;
-    const std::filesystem::path out = std::filesystem::path(Folder()) / "out";
+    const std::filesystem::path out = FolderPath() / "out";
     for (const char* name : {"question-01.png", "question-02.png", "question-03.png",
                              "question-04.png", "result.png"}) {
         const QImage screen(QString::fromStdString((out / name).string()));
@@ -189,7 +189,7 @@ TEST_F(Preview, UnreadableBankDrawsNothing) {
     WriteBank("2\r\nQ\r\n2 \r\na\r\nb\r\n\r\n");
     const ToolRun r = preview(Folder(), {"-o", "out"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Folder()) / "out" / "result.png"));
+    EXPECT_FALSE(std::filesystem::exists(FolderPath() / "out" / "result.png"));
 }
 
 TEST_F(Preview, HelpAndVersion) {

@@ -8,19 +8,26 @@
 #include "platform/text.h"
 #include "platform/textfile.h"
 #include "tempdir.h"
-#include "unprivileged.h"
 
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <variant>
+#include <vector>
+
+// Opening errors through POSIX file modes and links, the locks of Linux and
+// names that differ in letter case on a case-sensitive file system: none of
+// that exists on Windows, whose own sharing is tested in test_files_win32.cpp.
+#ifndef _WIN32
+#include "unprivileged.h"
+
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <variant>
-#include <vector>
+#endif
 
 using namespace vcl;
 
@@ -432,6 +439,7 @@ TEST(ErrorCodes, FromErrno) {
     }
 }
 
+#ifndef _WIN32
 TEST(ErrorCodes, Opening) {
     TempDir dir;
     dir.Write("file", "x");
@@ -476,6 +484,8 @@ TEST(ErrorCodes, FailingReadGivesItsCode) {
     EXPECT_EQ(ioCodeOf([&] { f.ReadLine(); }), 23);
 }
 
+#endif
+
 TEST(ErrorCodes, OpeningAgainAfterAFailureClosesTheEarlierOpen) {
     TempDir dir;
     TextFile f;
@@ -486,6 +496,7 @@ TEST(ErrorCodes, OpeningAgainAfterAFailureClosesTheEarlierOpen) {
     EXPECT_FALSE(f.IsOpen());
 }
 
+#ifndef _WIN32
 // ---------------------------------------------------------------- read sharing
 
 namespace {
@@ -653,3 +664,4 @@ TEST(FileNames, OpeningUsesTheResolvedName) {
     f.Assign(dir / "TWO.dat");
     EXPECT_EQ(ioCodeOf([&] { f.Reset(); }), ioFileNotFound);
 }
+#endif

@@ -4,9 +4,8 @@
 // refused at start-up with the line named.
 #include "window_fixture.h"
 
+#include "peak_memory.h"
 #include "platform/jpeg.h"
-
-#include <sys/resource.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -124,12 +123,6 @@ TEST_P(PictureBound, DecodesOrIsRefusedWithTheLibrarysNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureBound, ::testing::ValuesIn(boundCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-long PeakRssKiB() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 class WindowBounds : public WindowTest {};
 

@@ -188,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{1, "00:01"}, {10, "00:10"}, {59, "00:59"}, {60, "01:00"}}}),
     [](const auto& info) { return info.param.Name(); });
 
+// Windows keeps an open bank from being deleted: that cannot happen there.
+#ifndef _WIN32
 TEST_F(ClockTest, ActivationStoppedAtTheBankKeepsTheCountersButSetTheMinutesText) {
     StartProgram();
     clock.Advance(2 * 60 * 1000 + 10000);
@@ -208,6 +210,7 @@ TEST_F(ClockTest, ActivationStoppedAtTheBankKeepsTheCountersButSetTheMinutesText
     clock.Advance(1000);
     EXPECT_EQ(ClockText(), "03:00");
 }
+#endif
 
 TEST_F(ClockTest, BusyThreadMakesUpNoTicks) {
     StartProgram();

@@ -626,6 +626,9 @@ TEST_F(ExitTest, ExitWithoutQuestionBankStillEnds) {
     EXPECT_TRUE(Form1->Enabled());
 }
 
+// On Windows a setting file the test writes is one the program refuses: it
+// belongs to the user (test_secret_win32 tests that).
+#ifndef _WIN32
 TEST_F(ExitTest, ExitPasswordFromSettingsFile) {
     // The teacher's own password, its hash written as the setting.
     const std::string path = Folder() + "/exit-password";
@@ -649,3 +652,4 @@ TEST_F(ExitTest, ExitPasswordFromSettingsFile) {
     EXPECT_EQ(Classify(), State::Ended) << Describe();
     EXPECT_EQ(log, ExitSequence(kRequested, "Лето7"));
 }
+#endif

@@ -98,7 +98,9 @@ const Damage damages[] = {
     {"TrailingBytes",     TrailingBytes,     Damage::File,    nullptr,                    {40, 30}},
     {"Missing",           Nothing,           Damage::Missing, "Cannot open file Ca.jpg.", {}},
     {"Folder",            Nothing,           Damage::Folder,  "Cannot open file Ca.jpg.", {}},
+#ifndef _WIN32
     {"Pipe",              Nothing,           Damage::Pipe,    "Cannot open file Ca.jpg.", {}},
+#endif
     {"Empty",             Nothing,           Damage::File,    "JPEG error #42.",          {}},
     {"NotAJpeg",          Prose,             Damage::File,    "JPEG error #53.",          {}},
     {"Png",               Png,               Damage::File,    "JPEG error #53.",          {}},
@@ -114,10 +116,12 @@ TEST_P(JpegTest, LoadIntoThePictureBox) {
     const Damage& row = GetParam();
     RemoveFile("Ca.jpg");
     if (row.kind == Damage::File) WriteFile("Ca.jpg", row.bytes());
-    if (row.kind == Damage::Folder) std::filesystem::create_directory(Folder() + "/Ca.jpg");
+    if (row.kind == Damage::Folder) std::filesystem::create_directory(FolderPath() / "Ca.jpg");
+#ifndef _WIN32
     if (row.kind == Damage::Pipe) {
         ASSERT_EQ(mkfifo((Folder() + "/Ca.jpg").c_str(), 0644), 0);
     }
+#endif
     StartProgram();
     ASSERT_TRUE(errors.empty()) << errors.front();
     vcl::TImage* box = Find<vcl::TImage>("Image4");
@@ -182,18 +186,18 @@ TEST_P(FileNameCaseTest, Background) {
     EXPECT_EQ(Find<vcl::TImage>("Image1")->Picture().isNull(), !row.loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, FileNameCaseTest,
-    ::testing::Values(
-        Names{"Exact", {"Backgrnd.jpg"}, {}, true},
-        Names{"AllCapitals", {"BACKGRND.JPG"}, {}, true},
-        Names{"SmallLetters", {"backgrnd.jpg"}, {}, true},
-        Names{"ExactBesideOthers", {"Backgrnd.jpg", "BACKGRND.JPG", "backgrnd.jpg"}, {}, true},
-        Names{"TwoOthers",
-              {"backgrnd.jpg", "BACKGRND.jpg"},
-              {"Cannot open file Backgrnd.jpg."},
-              false},
-        Names{"None", {}, {"Cannot open file Backgrnd.jpg."}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+const Names nameCases[] = {
+    {"Exact", {"Backgrnd.jpg"}, {}, true},
+    {"AllCapitals", {"BACKGRND.JPG"}, {}, true},
+    {"SmallLetters", {"backgrnd.jpg"}, {}, true},
+    {"ExactBesideOthers", {"Backgrnd.jpg", "BACKGRND.JPG", "backgrnd.jpg"}, {}, true},
+#ifndef _WIN32 // two names that differ in letter case are one file there
+    {"TwoOthers", {"backgrnd.jpg", "BACKGRND.jpg"}, {"Cannot open file Backgrnd.jpg."}, false},
+#endif
+    {"None", {}, {"Cannot open file Backgrnd.jpg."}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, FileNameCaseTest, ::testing::ValuesIn(nameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

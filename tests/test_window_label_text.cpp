@@ -16,6 +16,9 @@ using namespace vcl;
 
 namespace {
 
+// The program's own table against the system's converter (ICU), which the
+// Windows build of Qt goes without.
+#ifndef _WIN32
 TEST(CodePage, EveryByteAsTheConverterReadsIt) {
     std::string all;
     for (int b = 0; b < 256; ++b) {
@@ -28,6 +31,7 @@ TEST(CodePage, EveryByteAsTheConverterReadsIt) {
     const std::string text = all + Ansi("Вопрос № 5 — «ответ»") + all;
     EXPECT_EQ(FromAnsi(text), decoder.decode(QByteArrayView(text.data(), qsizetype(text.size()))));
 }
+#endif
 
 // The layouts' fonts take no glyphs from fallback faces: that must draw every
 // character of the code page just as a font that may fall back draws it.

@@ -198,6 +198,7 @@ TEST_F(LockTest, EditTakesOnlyWhatWindows1251Has) {
 
 // The signals reach the program through the event loop and bring the dialog,
 // as a close request from the window system does.
+#ifndef _WIN32
 TEST_F(LockTest, TerminationSignalsAreCloseRequests) {
     StartProgram();
     Settle();
@@ -228,5 +229,6 @@ TEST_F(LockTest, TerminationSignalsAreCloseRequests) {
     Click(Form2->SpeedButton1);
     EXPECT_TRUE(Ended());
 }
+#endif
 
 } // namespace

@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, StartUpFailureTest, ::testing::ValuesIn(failur
 
 TEST_F(StartUpTest, BankThatIsAFolderIsRefusedTwice) {
     RemoveFile("Tests.dat");
-    std::filesystem::create_directory(Folder() + "/Tests.dat");
+    std::filesystem::create_directory(FolderPath() / "Tests.dat");
     StartProgram();
     EXPECT_EQ(errors, (std::vector<std::string>{"File access denied.", "File access denied."}));
     EXPECT_FALSE(QuizStarted());
@@ -236,6 +236,8 @@ TEST_F(StartUpTest, BankThatIsAFolderIsRefusedTwice) {
 
 // --- later showings and activations -------------------------------------------------
 
+// The bank is written anew while the program holds it open: Windows refuses that.
+#ifndef _WIN32
 TEST_F(StartUpTest, LaterShowingNeitherReloadsNorRestarts) {
     StartProgram();
     Answer(true);
@@ -253,6 +255,7 @@ TEST_F(StartUpTest, LaterShowingNeitherReloadsNorRestarts) {
     EXPECT_EQ(QPoint(Form1->Left(), Form1->Top()), QPoint(5, 7))
         << "centred at the first showing only";
 }
+#endif
 
 TEST_F(StartUpTest, ComingBackFromAnotherProgramRunsNoActivation) {
     StartProgram();
@@ -386,13 +389,16 @@ TEST_P(ReactivationTest, StopsAtTheMissingFile) {
     EXPECT_EQ(ClockText(), row.afterOneSecond);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ReactivationTest,
-    ::testing::Values(Reactivation{"Bank", "Tests.dat", "File not found.", "00:06"},
-                      Reactivation{"Corner", "12.jpg", "Cannot open file 12.jpg.", "00:06"},
-                      Reactivation{"Background", "Backgrnd.jpg", "Cannot open file Backgrnd.jpg.",
-                                   "00:06"}),
-    [](const auto& info) { return std::string(info.param.name); });
+const Reactivation reactivations[] = {
+#ifndef _WIN32 // Windows keeps the open bank from being deleted
+    {"Bank", "Tests.dat", "File not found.", "00:06"},
+#endif
+    {"Corner", "12.jpg", "Cannot open file 12.jpg.", "00:06"},
+    {"Background", "Backgrnd.jpg", "Cannot open file Backgrnd.jpg.", "00:06"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ReactivationTest, ::testing::ValuesIn(reactivations),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartUpTest, ExitWithPassword) {
     StartProgram();

@@ -1,13 +1,12 @@
 #include "window_fixture.h"
 
+#include "platform/text.h"
 #include "ui/StartUp.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringEncoder>
 #include <QTimer>
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -25,12 +24,10 @@ void WindowTest::SetUp() {
     ASSERT_TRUE(dir_.isValid());
     for (const auto& entry : fs::directory_iterator(DEMO_DIR))
         if (entry.path().extension() == ".jpg")
-            fs::copy_file(entry.path(), fs::path(Folder()) / entry.path().filename());
+            fs::copy_file(entry.path(), FolderPath() / entry.path().filename());
     WriteBank(defaultBank);
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    previousDir_ = cwd;
-    ASSERT_EQ(chdir(Folder().c_str()), 0);
+    previousDir_ = QDir::currentPath().toStdString();
+    ASSERT_TRUE(QDir::setCurrent(dir_.path()));
 
     vcl::SetClock(&clock);
     clock.SetTimeOfDay(8 * 3600 * 1000);
@@ -44,14 +41,16 @@ void WindowTest::TearDown() {
     vcl::Application->SetErrorSink(nullptr);
     vcl::SetClock(nullptr);
     if (!previousDir_.empty()) {
-        EXPECT_EQ(chdir(previousDir_.c_str()), 0);
+        EXPECT_TRUE(QDir::setCurrent(QString::fromStdString(previousDir_)));
     }
 }
 
+std::filesystem::path WindowTest::FolderPath() const {
+    return QDir(dir_.path()).filesystemPath();
+}
+
 void WindowTest::WriteBank(const std::string& utf8) {
-    QStringEncoder encoder("windows-1251");
-    const QByteArray bytes = encoder.encode(QString::fromUtf8(utf8));
-    WriteFile("Tests.dat", bytes.toStdString());
+    WriteFile("Tests.dat", vcl::Ansi(utf8));
 }
 
 void WindowTest::WriteFile(const std::string& name, const std::string& bytes) {
@@ -61,11 +60,11 @@ void WindowTest::WriteFile(const std::string& name, const std::string& bytes) {
 }
 
 void WindowTest::RemoveFile(const std::string& name) {
-    fs::remove(fs::path(Folder()) / name);
+    fs::remove(FolderPath() / name);
 }
 
 void WindowTest::CopyDemoFile(const std::string& demoName, const std::string& asName) {
-    fs::copy_file(fs::path(DEMO_DIR) / demoName, fs::path(Folder()) / asName,
+    fs::copy_file(fs::path(DEMO_DIR) / demoName, FolderPath() / asName,
                   fs::copy_options::overwrite_existing);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -36,7 +37,9 @@ protected:
 
     // The quiz folder: the demo pictures and, unless a test writes another,
     // a four-question bank (counts 2, 3, 4, 2).
+    // The test's folder (UTF-8), and as a path.
     std::string Folder() const { return dir_.path().toStdString(); }
+    std::filesystem::path FolderPath() const;
     // Writes "Tests.dat" from UTF-8 text, converted to Windows-1251 byte by
     // byte as the program reads it; line ends as given.
     void WriteBank(const std::string& utf8);

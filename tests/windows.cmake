@@ -2,14 +2,20 @@
 # driven for real, time moved forward by the tests themselves.
 add_library(vk_window_fixture STATIC window_fixture.cpp window_main.cpp)
 target_link_libraries(vk_window_fixture PUBLIC vk_ui vk_fakes Qt6::Test GTest::gtest)
-target_compile_definitions(vk_window_fixture PUBLIC DEMO_DIR="${PROJECT_SOURCE_DIR}/examples/demo")
+target_compile_definitions(vk_window_fixture PUBLIC DEMO_DIR="${VIKTORIKS_HOST_DRIVE}${PROJECT_SOURCE_DIR}/examples/demo")
 
 # add_window_test(NAME SOURCES...)
 function(add_window_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE vk_window_fixture)
+  # Under Wine the programs of one prefix share one desktop, where a window
+  # of one test program takes the activation from another's: one at a time.
+  set(desktop_lock "")
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(desktop_lock RESOURCE_LOCK wine_desktop)
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${desktop_lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

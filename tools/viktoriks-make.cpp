@@ -8,6 +8,7 @@
 #include "kit/cp1251.h"
 #include "kit/formats.h"
 #include "kit/quiet.h"
+#include "platform/newfile.h"
 #ifdef VIKTORIKS_KIT_WINDOWS
 #include "kit/pictures.h"
 
@@ -25,7 +26,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,48 +111,26 @@ bool writeAtomically(const QString& target, const std::string& bytes, bool force
         *error = existsText(target);
         return false;
     }
-    std::string tmp =
-        (QFile::encodeName(info.absolutePath()) + "/.viktoriks-make-XXXXXX").toStdString();
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) {
+    std::string tmp;
+    if (const int err = vcl::WriteTemporaryFile(
+            QFile::encodeName(info.absolutePath()).toStdString(), bytes, &tmp)) {
         *error = u8("не удаётся создать файл в папке «%1»: %2")
-                     .arg(info.absolutePath(), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ::chmod(tmp.c_str(), 0644);
-    if (!ok) {
-        *error =
-            u8("не удаётся записать файл: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        ::unlink(tmp.c_str());
+                     .arg(info.absolutePath(), QString::fromLocal8Bit(std::strerror(err)));
         return false;
     }
     if (verify) {
         const QString problem = verify(tmp);
         if (!problem.isEmpty()) {
             *error = problem;
-            ::unlink(tmp.c_str());
+            vcl::RemoveFile(tmp);
             return false;
         }
     }
     if (force && !keepBackup(path, error)) {
-        ::unlink(tmp.c_str());
+        vcl::RemoveFile(tmp);
         return false;
     }
-    const bool placed = force ? ::rename(tmp.c_str(), path.constData()) == 0
-                              : ::link(tmp.c_str(), path.constData()) == 0;
-    const int err = errno;
-    if (!force || !placed) ::unlink(tmp.c_str());
-    if (!placed) {
+    if (const int err = vcl::PlaceFile(tmp, path.toStdString(), force)) {
         *error = err == EEXIST ? existsText(target)
                                : u8("не удаётся записать «%1»: %2")
                                      .arg(target, QString::fromLocal8Bit(std::strerror(err)));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // viktoriks-passwd: sets the exit password of Viktoriks.
 //
 // Asks for the new password twice without echo, or reads one line from
@@ -11,6 +12,7 @@
 // 1 failed (--check: the shipped password applies), 2 wrong command line.
 
 #include "kit/cli.h"
+#include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/secret.h"
 #include "platform/text.h"
@@ -21,16 +23,10 @@
 #include <QStringDecoder>
 #include <QStringList>
 
-#include <array>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -60,66 +56,6 @@ const kit::ToolInfo Info = {
     "2 — неверная командная строка.\n"
     "Сменить пароль может только администратор (обычно через sudo)."};
 
-// Terminal echo switched off for as long as the object lives, and switched
-// back on when a signal ends the program meanwhile.
-termios g_savedTerminal;
-volatile std::sig_atomic_t g_echoOff = 0;
-
-extern "C" void RestoreTerminalAndDie(int sig) {
-    if (g_echoOff) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
-    // The handler was reset to the default: the signal, raised again, takes
-    // effect as soon as this handler returns.
-    ::raise(sig);
-}
-
-class EchoOff {
-public:
-    EchoOff() {
-        if (::tcgetattr(STDIN_FILENO, &g_savedTerminal) != 0)
-            throw Failure("Не удалось настроить терминал для ввода пароля");
-        struct sigaction action {};
-        action.sa_handler = RestoreTerminalAndDie;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        for (std::size_t i = 0; i < kSignals.size(); ++i)
-            ::sigaction(kSignals[i], &action, &saved_[i]);
-        termios quiet = g_savedTerminal;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet.c_lflag |= ECHONL; // the Enter still moves to the next line
-        g_echoOff = 1;
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    ~EchoOff() {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
-        g_echoOff = 0;
-        for (std::size_t i = 0; i < kSignals.size(); ++i)
-            ::sigaction(kSignals[i], &saved_[i], nullptr);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-private:
-    static constexpr std::array<int, 4> kSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    std::array<struct sigaction, kSignals.size()> saved_{};
-};
-
-// One line from standard input without its newline; no value at the end of
-// the input before any byte.
-std::optional<std::string> ReadLine() {
-    std::string line;
-    char c = 0;
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw Failure("Не удалось прочитать пароль со стандартного ввода");
-        }
-        if (n == 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
-        if (c == '\n') return line;
-        line += c;
-    }
-}
-
 // The password as typed (UTF-8) in Windows-1251, refusing what cannot be
 // typed into the program's exit dialog.
 std::string ToWindows1251(const std::string& utf8) {
@@ -142,13 +78,13 @@ std::string ToWindows1251(const std::string& utf8) {
 }
 
 std::string AskOnTerminal() {
-    EchoOff echoOff;
+    vcl::EchoOff echoOff;
     Print(stderr, "Новый пароль выхода: ");
-    const std::optional<std::string> first = ReadLine();
+    const std::optional<std::string> first = vcl::ReadInputLine();
     if (!first) throw Failure("\nВвод прерван, пароль не изменён");
     std::string ansi = ToWindows1251(*first);
     Print(stderr, "Повторите пароль: ");
-    const std::optional<std::string> second = ReadLine();
+    const std::optional<std::string> second = vcl::ReadInputLine();
     if (!second) throw Failure("\nВвод прерван, пароль не изменён");
     if (*second != *first) throw Failure("Пароли не совпадают, пароль не изменён");
     return ansi;
@@ -215,10 +151,10 @@ int main(int argc, char** argv) {
     try {
         vcl::CheckCanWriteSetting(file);
         std::string password;
-        if (!fromStdin && ::isatty(STDIN_FILENO)) {
+        if (!fromStdin && vcl::InputIsTerminal()) {
             password = AskOnTerminal();
         } else {
-            password = ToWindows1251(ReadLine().value_or(std::string()));
+            password = ToWindows1251(vcl::ReadInputLine().value_or(std::string()));
         }
         vcl::WriteSetting(file, vcl::HashPassword(password));
         // Saved where others could have written it, it is not taken.

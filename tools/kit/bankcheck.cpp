@@ -13,10 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kit {
 
@@ -225,23 +222,15 @@ public:
     // Reads what is left of the file after the blocks fed and finishes the
     // scan; an unread scan when the file cannot be read.
     BankScan ReadRest(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return BankScan{};
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-            (offset_ > 0 && ::lseek(fd, static_cast<off_t>(offset_), SEEK_SET) < 0)) {
-            ::close(fd);
-            return BankScan{};
-        }
+        vcl::ReadFile file = vcl::OpenForReading(path);
+        if (!file.IsOpen() || (offset_ > 0 && !file.Seek(offset_))) return BankScan{};
         std::vector<unsigned char> block;
         while (!ended_) {
             if (block.empty()) block.resize(BlockSize);
-            const ssize_t got = ::read(fd, block.data(), block.size());
-            if (got < 0 && errno == EINTR) continue;
+            const long got = file.Read(block.data(), block.size());
             if (got <= 0) break;
             Feed(block.data(), static_cast<std::size_t>(got));
         }
-        ::close(fd);
         scanner_->Finish();
         scanner_.reset();
         scan_.read = true;

@@ -52,7 +52,7 @@ Sourced clean(const QString& s, long line, long column = 1) {
     qsizetype lead = 0;
     while (lead < t.size() && t.at(lead).isSpace())
         ++lead;
-    return {t.trimmed(), line, column + lead};
+    return {t.trimmed(), line, column + static_cast<long>(lead)};
 }
 
 std::optional<int> number(const QString& s) {

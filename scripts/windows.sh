@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows phase of the test suite: cross-builds Qt, libjpeg-turbo,
+# libsodium and GoogleTest for 64-bit Windows with mingw-w64 (each once, into
+# a prefix cached under ~/.cache/viktoriks/), then the program, its tools and
+# tests, runs the tests under Wine and packs the zip and the installer.
+#   scripts/windows.sh deps    only the cached prefixes
+#   scripts/windows.sh build   the prefixes and the build, no tests
+#   scripts/windows.sh         everything
+#   VIKTORIKS_WINDOWS=0 ./test.sh    skips this phase
+# VIKTORIKS_JOBS: jobs for our own build and tests, VIKTORIKS_DEPS_JOBS: for
+# the cross-built libraries (both default to the number of processors).
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+source "$ROOT/scripts/common.sh"
+
+# shellcheck disable=SC2034 # read through a name reference
+VIKTORIKS_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  wine wine64 nsis zip unzip
+  qt6-base-dev qt6-base-dev-tools libjpeg-dev libsodium-dev libgtest-dev dpkg-dev
+  ninja-build nasm autoconf automake libtool xvfb imagemagick
+)
+
+CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/viktoriks
+TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
+RECIPES=$ROOT/scripts/windows
+DEPS_JOBS=${VIKTORIKS_DEPS_JOBS:-$(nproc)}
+JOBS=${VIKTORIKS_JOBS:-$(nproc)}
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Debian's source packages for the libraries we cross-build: the machine's
+# apt sources may list binaries only, so bookworm's sources are added once.
+ensure_source_entry() {
+  local list=/etc/apt/sources.list.d/viktoriks-deb-src.sources
+  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
+  as_root tee "$list" >/dev/null <<'SOURCES'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
+}
+
+# recipe_value NAME VARIABLE: a variable set by the recipe file.
+recipe_value() {
+  # shellcheck source=/dev/null # one of the recipes
+  (source "$RECIPES/$1.sh" && printf '%s' "${!2}")
+}
+
+# prefix_of NAME: the cache folder of a recipe's result, keyed by the version
+# of the Debian package it is built from and by the text of the recipe and of
+# the toolchain file, so that editing anything else rebuilds nothing.
+prefix_of() {
+  local name=$1 version hash
+  version=$(dpkg-query -W -f='${Version}' "$(recipe_value "$name" RECIPE_BINARY_PACKAGE)")
+  hash=$(cat "$RECIPES/$name.sh" "$TOOLCHAIN" | sha256sum | cut -c1-12)
+  printf '%s/%s-%s-%s' "$CACHE" "$name" "${version//[^A-Za-z0-9.+~-]/_}" "$hash"
+}
+
+# build_dep NAME: builds a recipe's prefix unless the cache has it.
+build_dep() {
+  local name=$1 prefix package version work start
+  prefix=$(prefix_of "$name")
+  if [ -f "$prefix/.complete" ]; then
+    echo "windows: $name cached in $prefix"
+    return 0
+  fi
+  start=$(date +%s)
+  package=$(recipe_value "$name" RECIPE_SOURCE_PACKAGE)
+  version=$(dpkg-query -W -f='${source:Version}' "$(recipe_value "$name" RECIPE_BINARY_PACKAGE)")
+  work=$CACHE/work/$name
+  rm -rf "$work" "$prefix" && mkdir -p "$work"
+  if [ "$package" = "-" ]; then
+    cp -a "$(recipe_value "$name" RECIPE_SOURCE_DIR)" "$work/src"
+  else
+    ensure_source_entry
+    (cd "$work" && apt-get source -qq "$package=$version" >/dev/null 2>"$work/fetch.log") ||
+      { cat "$work/fetch.log" >&2; return 1; }
+    mv "$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)" "$work/src"
+  fi
+  echo "windows: building $name $version into $prefix"
+  # shellcheck source=/dev/null # one of the recipes
+  (source "$RECIPES/$name.sh" && recipe_build "$work/src" "$prefix" "$TOOLCHAIN" "$DEPS_JOBS") >"$work/build.log" 2>&1 ||
+    { tail -50 "$work/build.log" >&2; echo "windows: $name failed, log: $work/build.log" >&2; return 1; }
+  touch "$prefix/.complete"
+  rm -rf "$work"
+  echo "windows: $name built in $(($(date +%s) - start)) s"
+}
+
+install_missing_packages VIKTORIKS_WINDOWS_PACKAGES
+mkdir -p "$CACHE"
+for dep in qt libjpeg-turbo libsodium googletest; do
+  build_dep "$dep"
+done
+[ "${1:-}" = deps ] && exit 0
+
+QT_PREFIX=$(prefix_of qt)
+PREFIXES="$QT_PREFIX;$(prefix_of libjpeg-turbo);$(prefix_of libsodium);$(prefix_of googletest)"
+BUILD=$ROOT/build-win
+HOST_QT_CMAKE=$(dirname "$(dpkg-query -L qt6-base-dev | grep -m1 '/cmake/Qt6HostInfo$')")
+
+# The project for Windows: the programs at the top of the install folder.
+options=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_PREFIX_PATH="$PREFIXES"
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVIKTORIKS_WERROR=ON
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$HOST_QT_CMAKE"
+  -DCMAKE_INSTALL_BINDIR=. -DCMAKE_INSTALL_SBINDIR=.)
+export PKG_CONFIG_LIBDIR
+PKG_CONFIG_LIBDIR=$(prefix_of libsodium)/lib/pkgconfig
+
+# Wine for the programs the build and the tests run: a prefix of the build's
+# own, quiet, finding the DLLs of Qt and of the compiler's run-time library.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+MINGW_RUNTIME=(
+  "$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")")"
+  "$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")")
+export WINEPREFIX=$BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPATH
+WINEPATH="$(winpath "$QT_PREFIX/bin");$(winpath "${MINGW_RUNTIME[0]}");$(winpath "${MINGW_RUNTIME[1]}")"
+export QT_PLUGIN_PATH=$QT_PREFIX/plugins
+mkdir -p "$BUILD"
+# Wine's first start makes its prefix (half a minute); the server then stays
+# up for the build and the tests instead of starting for every program.
+wineserver -p </dev/null >/dev/null 2>&1 || true # (or it still runs from an earlier start)
+wineboot -i >/dev/null 2>&1
+# The fonts the layouts fall back on where Windows's own are missing, as on
+# Linux: a fresh Wine has none of them.
+for font in /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf; do
+  [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
+# No display for these: Wine's null driver still gives Qt its hidden windows.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+VIKTORIKS_JOBS=$JOBS build_tree "$BUILD" "${options[@]}"
+
+# The tests under Wine, on Qt's offscreen platform. A test that hangs fails
+# after two minutes instead of holding the suite.
+if [ "${1:-}" != build ]; then
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" \
+    --timeout 120
+fi
+
+# What a school gets: the programs, stripped, with what they need beside them.
+VERSION=$(sed -n 's/^project(viktoriks VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+STAGE=$BUILD/viktoriks-$VERSION-win64
+rm -rf "$STAGE" && mkdir -p "$STAGE"
+cmake --install "$BUILD" --prefix "$STAGE" >/dev/null
+cp "$QT_PREFIX"/bin/Qt6{Core,Gui,Widgets}.dll "$STAGE/"
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  cp "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=$dll)")" "$STAGE/"
+done
+for plugin in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll; do
+  mkdir -p "$STAGE/$(dirname "$plugin")"
+  cp "$QT_PREFIX/plugins/$plugin" "$STAGE/$plugin"
+done
+find "$STAGE" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
+rm -f "$BUILD/viktoriks-$VERSION-win64.zip"
+(cd "$BUILD" && zip -qr9 "viktoriks-$VERSION-win64.zip" "viktoriks-$VERSION-win64")
+echo "windows: $(du -h "$BUILD/viktoriks-$VERSION-win64.zip" | cut -f1) $BUILD/viktoriks-$VERSION-win64.zip"
+
+# The installer, and its test under Wine.
+makensis -V2 -DVERSION="$VERSION" -DSTAGE="$STAGE" -DOUTFILE="$BUILD/viktoriks-$VERSION-setup.exe" \
+  "$ROOT/packaging/windows/viktoriks.nsi"
+echo "windows: $(du -h "$BUILD/viktoriks-$VERSION-setup.exe" | cut -f1) $BUILD/viktoriks-$VERSION-setup.exe"
+if [ "${1:-}" != build ]; then
+  "$ROOT/tests/wine/installer.sh" "$BUILD/viktoriks-$VERSION-setup.exe"
+fi

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Windows installer under Wine, as an administrator uses it on many
+# machines: a silent install with the password's hash, then one with the
+# password itself; the files, the hash and the Start-menu entries in place;
+# the programs start from where the Start menu points, with nothing but the
+# installed folder to find their DLLs in; a silent uninstall removes all but
+# the password folder.
+#   tests/wine/installer.sh SETUP.EXE    (WINEPREFIX: the prefix to install into)
+# shellcheck disable=SC2016 # the hash strings are literal
+set -euo pipefail
+setup=$1
+drive=$WINEPREFIX/drive_c
+installed=$drive/Program\ Files/Viktoriks
+setting=$drive/ProgramData/Viktoriks/exit-password
+menu=$drive/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Викторикс
+hash='$argon2id$v=19$m=65536,t=2,p=1$kbK+8WbQhM0N96b3CiOl/A$Vv6E0jIhKJpf+ParJXD481WhSETAbWDNn34hpBLhzgE'
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+expect_file() {
+  [ -f "$1" ] || fail "missing after the install: ${1#"$drive"/}"
+}
+
+rm -rf "$installed" "$drive/ProgramData/Viktoriks" "$menu"
+
+for way in hash password; do
+  if [ "$way" = hash ]; then
+    wine "$setup" /S "/PASSWORDHASH=$hash" || fail "the silent install with a hash ended with $?"
+  else
+    wine "$setup" /S "/PASSWORD=Лето 7" || fail "the silent install with a password ended with $?"
+  fi
+  for file in viktoriks.exe viktoriks-check.exe viktoriks-make.exe viktoriks-preview.exe \
+    viktoriks-passwd.exe uninstall.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libstdc++-6.dll \
+    platforms/qwindows.dll demo/Tests.dat guide.md; do
+    expect_file "$installed/$file"
+  done
+  if [ "$way" = hash ]; then
+    [ "$(cat "$setting" 2>/dev/null)" = "$hash" ] || fail "the setting is not the hash given: $(cat "$setting" 2>&1)"
+  else
+    grep -q '^\$argon2id\$v=19\$m=65536,t=2,p=1\$' "$setting" ||
+      fail "the setting is no hash of the password given: $(cat "$setting" 2>&1)"
+    grep -q 'Лето' "$setting" && fail "the password itself is in the setting"
+  fi
+done
+entries=$(find "$menu" -name '*.lnk' 2>/dev/null | wc -l)
+[ "$entries" -eq 5 ] || fail "Start-menu entries: $entries, not 5"
+
+# From the installed folder alone: no search path of the build's.
+if ! out=$(env -u WINEPATH -u QT_PLUGIN_PATH wine 'C:\Program Files\Viktoriks\viktoriks-check.exe' \
+  'C:\Program Files\Viktoriks\demo\Tests.dat' 2>&1); then
+  fail "viktoriks-check from the Start menu's folder: $out"
+fi
+if ! out=$(env -u WINEPATH -u QT_PLUGIN_PATH wine 'C:\Program Files\Viktoriks\viktoriks.exe' --help 2>&1); then
+  fail "viktoriks --help from the Start menu's folder: $out"
+fi
+
+# The uninstaller runs a copy of itself and ends at once: wait for its work.
+wine "$installed/uninstall.exe" /S || fail "the silent uninstall ended with $?"
+for _ in $(seq 1 300); do
+  [ -e "$installed" ] || [ -e "$menu" ] || break
+  sleep 0.2
+done
+[ -e "$installed" ] && fail "left after the uninstall: $(find "$installed" | head -5)"
+[ -e "$menu" ] && fail "Start-menu entries left after the uninstall"
+[ -f "$setting" ] || fail "the uninstall removed the password setting"
+
+if [ "$failures" -ne 0 ]; then
+  echo "installer: $failures failures" >&2
+  exit 1
+fi
+echo "installer: silent install (hash and password), files, setting, Start menu, start, uninstall: ok"
