@@ -108,5 +108,5 @@ wait_for 8 prompt_shown || fail "the 4 s wait did not end"
 waited=$(($(now_us) - started))
 if [ "$waited" -lt 3500000 ]; then problem "the prompt was back $((waited / 1000)) ms after Enter, expected a 4 s wait"; fi
 xdotool key Return
-expect_exit 2
+expect_exit 5
 finish

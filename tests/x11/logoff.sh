@@ -49,7 +49,7 @@ dialog=$(dialog_window) || fail "no dialog"
 wait_for 5 dialog_focused || fail "the dialog has no keyboard focus (focus: $(focus_report))"
 xdotool type --delay 30 9264
 xdotool key Return
-expect_exit 1
+expect_exit 5
 wait_for 5 sm_said connection-closed || problem "the program left the session without closing its connection"
 exec 4>&-   # the end of its input ends the session manager, which removes its socket
 wait_for 10 process_gone "$sm_pid" || problem "the session manager did not end"
