@@ -40,7 +40,8 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 struct Atoms {
     xcb_atom_t motif, state, above, below, sticky, shaded, hidden, maxVert, maxHorz, fullscreen,
         desktop, showingDesktop, currentDesktop, stackingList, restack, workArea, netName, utf8,
-        windowType, activeWindow;
+        windowType, activeWindow, supported, supportingCheck, changeState, moveResize,
+        moveResizeWindow, closeWindow, frameExtents;
     explicit Atoms(xcb_connection_t* c)
         : motif(atom(c, "_MOTIF_WM_HINTS")), state(atom(c, "_NET_WM_STATE")),
           above(atom(c, "_NET_WM_STATE_ABOVE")), below(atom(c, "_NET_WM_STATE_BELOW")),
@@ -53,7 +54,13 @@ struct Atoms {
           stackingList(atom(c, "_NET_CLIENT_LIST_STACKING")),
           restack(atom(c, "_NET_RESTACK_WINDOW")), workArea(atom(c, "_NET_WORKAREA")),
           netName(atom(c, "_NET_WM_NAME")), utf8(atom(c, "UTF8_STRING")),
-          windowType(atom(c, "_NET_WM_WINDOW_TYPE")), activeWindow(atom(c, "_NET_ACTIVE_WINDOW")) {}
+          windowType(atom(c, "_NET_WM_WINDOW_TYPE")), activeWindow(atom(c, "_NET_ACTIVE_WINDOW")),
+          supported(atom(c, "_NET_SUPPORTED")),
+          supportingCheck(atom(c, "_NET_SUPPORTING_WM_CHECK")),
+          changeState(atom(c, "WM_CHANGE_STATE")), moveResize(atom(c, "_NET_WM_MOVERESIZE")),
+          moveResizeWindow(atom(c, "_NET_MOVERESIZE_WINDOW")),
+          closeWindow(atom(c, "_NET_CLOSE_WINDOW")),
+          frameExtents(atom(c, "_NET_REQUEST_FRAME_EXTENTS")) {}
 };
 
 const Atoms& atoms(xcb_connection_t* c) {
@@ -66,7 +73,8 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 std::vector<std::uint32_t> cardinals(xcb_connection_t* c, std::uint32_t window, xcb_atom_t property,
                                      xcb_atom_t type) {
     std::vector<std::uint32_t> values;
-    const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, window, property, type, 0, 64);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, window, property, type, 0, 1024);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
     if (reply && reply->format == 32) {
         const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
@@ -99,6 +107,41 @@ void ask(xcb_connection_t* c, std::uint32_t window, xcb_atom_t type, std::uint32
 }
 
 constexpr std::uint32_t stateRemove = 0, stateAdd = 1;
+
+// What the running window manager says it does (_NET_SUPPORTED). A request
+// for anything else goes unanswered (an Xwayland compositor's window manager
+// keeps every window on its one desktop and knows no "above"): asked again
+// at every notice, it would be asked for ever. Read afresh when the window
+// manager changes.
+struct WindowManagerFeatures {
+    bool read = false;
+    std::vector<std::uint32_t> supported;
+};
+
+WindowManagerFeatures& features() {
+    static WindowManagerFeatures cached;
+    return cached;
+}
+
+bool supports(xcb_connection_t* c, xcb_atom_t what) {
+    WindowManagerFeatures& wm = features();
+    if (!wm.read) {
+        wm.supported = cardinals(c, rootOf(c), atoms(c).supported, XCB_ATOM_ATOM);
+        wm.read = true;
+    }
+    return std::find(wm.supported.begin(), wm.supported.end(), what) != wm.supported.end();
+}
+
+// Client messages that ask the window manager for something (sent to the
+// root): seen since the root is watched, and none of them is for Qt.
+bool requestToWindowManager(xcb_connection_t* c, const xcb_client_message_event_t* message) {
+    const Atoms& a = atoms(c);
+    const xcb_atom_t type = message->type;
+    return message->window == rootOf(c) || type == a.state || type == a.desktop ||
+           type == a.restack || type == a.activeWindow || type == a.changeState ||
+           type == a.moveResize || type == a.moveResizeWindow || type == a.closeWindow ||
+           type == a.frameExtents || type == a.showingDesktop || type == a.currentDesktop;
+}
 
 // Motif hints: functions and decorations given; the functions are moving and
 // closing (a close request reaches the close query; no resizing, minimising
@@ -345,8 +388,8 @@ void OnScreenGuard::mapped() {
     // afterwards (a managed window's desktop is the window manager's).
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid_, a.desktop, XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
-    ask(c, xid_, a.desktop, allDesktops);
-    ask(c, xid_, a.state, stateAdd, a.sticky);
+    if (supports(c, a.desktop)) ask(c, xid_, a.desktop, allDesktops);
+    if (supports(c, a.sticky)) ask(c, xid_, a.state, stateAdd, a.sticky);
     xcb_flush(c);
 }
 
@@ -380,9 +423,11 @@ bool OnScreenGuard::checkX11State() {
         return std::find(states.begin(), states.end(), s) != states.end();
     };
     // "Show desktop" ends: the window manager shows the windows again.
-    const std::vector<std::uint32_t> showing =
-        cardinals(c, rootOf(c), a.showingDesktop, XCB_ATOM_CARDINAL);
-    if (!showing.empty() && showing.front() != 0) request(rootOf(c), a.showingDesktop, 0);
+    if (supports(c, a.showingDesktop)) {
+        const std::vector<std::uint32_t> showing =
+            cardinals(c, rootOf(c), a.showingDesktop, XCB_ATOM_CARDINAL);
+        if (!showing.empty() && showing.front() != 0) request(rootOf(c), a.showingDesktop, 0);
+    }
     // Iconified or unmapped otherwise: a map request brings it back.
     bool unmapped = false;
     const xcb_get_window_attributes_cookie_t cookie = xcb_get_window_attributes(c, xid_);
@@ -395,10 +440,14 @@ bool OnScreenGuard::checkX11State() {
         xcb_map_window(c, xid_);
         corrected = true;
     }
+    // Only states the window manager keeps: another one in the property
+    // (written there by some client) means nothing to it.
     for (const xcb_atom_t s : {a.shaded, a.hidden, a.maxVert, a.maxHorz, a.fullscreen, a.below})
-        if (has(s)) request(xid_, a.state, stateRemove, s);
+        if (has(s) && supports(c, s)) request(xid_, a.state, stateRemove, s);
     const bool onTop = window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (onTop != has(a.above)) request(xid_, a.state, onTop ? stateAdd : stateRemove, a.above);
+    if (onTop != has(a.above) && supports(c, a.above))
+        request(xid_, a.state, onTop ? stateAdd : stateRemove, a.above);
+    if (!supports(c, a.desktop)) return corrected;
     const std::vector<std::uint32_t> desktop = cardinals(c, xid_, a.desktop, XCB_ATOM_CARDINAL);
     if (unmapped || (!desktop.empty() && desktop.front() != allDesktops)) {
         // Some window managers keep a window sent to another desktop there,
@@ -408,7 +457,7 @@ bool OnScreenGuard::checkX11State() {
             cardinals(c, rootOf(c), a.currentDesktop, XCB_ATOM_CARDINAL);
         if (!current.empty()) request(xid_, a.desktop, current.front());
         request(xid_, a.desktop, allDesktops);
-        request(xid_, a.state, stateAdd, a.sticky);
+        if (supports(c, a.sticky)) request(xid_, a.state, stateAdd, a.sticky);
     }
     return corrected;
 }
@@ -468,23 +517,19 @@ bool OnScreenGuard::checkStacking() {
     if (!own) return false;
     // The program's windows of a higher rank may lie above this one: the
     // lowest of them is the one to go beneath.
-    std::vector<std::uint32_t> higher, lower;
-    std::uint32_t beneath = 0;
-    Rank beneathRank = ErrorBox;
+    std::vector<std::uint32_t> higher;
+    std::vector<const OnScreenGuard*> over;
     for (OnScreenGuard* guard : guards()) {
         if (guard == this || !guard->xid_ || guard->window_->isHidden()) continue;
         const std::uint32_t top = guard->frame();
-        if (!top) continue;
-        if (guard->rank_ >= rank_) {
-            higher.push_back(top);
-            if (!beneath || guard->rank_ < beneathRank) {
-                beneath = guard->xid_;
-                beneathRank = guard->rank_;
-            }
-        } else {
-            lower.push_back(top);
-        }
+        if (!top || guard->rank_ < rank_) continue;
+        higher.push_back(top);
+        over.push_back(guard);
     }
+    std::stable_sort(over.begin(), over.end(), [](const OnScreenGuard* a, const OnScreenGuard* b) {
+        return a->rank_ < b->rank_;
+    });
+    const std::uint32_t beneath = over.empty() ? 0 : over.front()->xid_;
     const std::uint32_t root = rootOf(c);
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (!tree) return false;
@@ -539,11 +584,21 @@ bool OnScreenGuard::checkStacking() {
     }
     lastRestack_.start();
     const Atoms& a = atoms(c);
+    const bool restackable = supports(c, a.restack);
     if (beneath) {
         // Just beneath the program's window of the next higher rank.
-        ask(c, xid_, a.restack, 2, beneath, XCB_STACK_MODE_BELOW);
+        if (restackable) {
+            ask(c, xid_, a.restack, 2, beneath, XCB_STACK_MODE_BELOW);
+        } else {
+            // A window manager without that request: raised, and then the
+            // program's windows that belong above it, lowest rank first.
+            const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(c, xid_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+            for (const OnScreenGuard* guard : over)
+                xcb_configure_window(c, guard->xid_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+        }
     } else {
-        ask(c, xid_, a.restack, 2, 0, XCB_STACK_MODE_ABOVE);
+        if (restackable) ask(c, xid_, a.restack, 2, 0, XCB_STACK_MODE_ABOVE);
         const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c, xid_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
         // Some window managers raise a window only when it is activated (the
@@ -553,7 +608,7 @@ bool OnScreenGuard::checkStacking() {
         // Once a restack alone did not do, every later one activates too.
         if (restacks_ > 2) raiseByActivation_ = true;
         if (raiseByActivation_) {
-            ask(c, xid_, a.activeWindow, 2, XCB_CURRENT_TIME);
+            if (supports(c, a.activeWindow)) ask(c, xid_, a.activeWindow, 2, XCB_CURRENT_TIME);
             if (own != xid_) xcb_configure_window(c, own, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
         }
     }
@@ -582,12 +637,16 @@ bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message
     bool look = false;
     switch (type) {
     case XCB_CLIENT_MESSAGE:
-        // Requests to the window manager, seen since the root is watched:
-        // not for Qt, which would only complain of them.
-        return reinterpret_cast<const xcb_client_message_event_t*>(event)->window == root;
+        // Not for Qt, which would only complain of them.
+        return requestToWindowManager(c,
+                                      reinterpret_cast<const xcb_client_message_event_t*>(event));
     case XCB_PROPERTY_NOTIFY: {
         const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         const Atoms& a = atoms(c);
+        // Another window manager, or the same one saying more.
+        if (notice->window == root &&
+            (notice->atom == a.supported || notice->atom == a.supportingCheck))
+            features().read = false;
         look = notice->window == xid_ ||
                (notice->window == root &&
                 (notice->atom == a.showingDesktop || notice->atom == a.stackingList ||
