@@ -178,6 +178,27 @@ undone "keyboard size (_NET_WM_MOVERESIZE)" key_size
 undone "window menu (Alt+Space)" window_menu
 step "window menu over the quiz seen: $MENU_SEEN"
 
+# screen_size W H: the screen shows a mode of W x H (added when missing) and
+# takes that size, as when a display's resolution changes; RW and RH follow.
+OUTPUT=$(xrandr | awk '/ connected/ { print $1; exit }')
+screen_size() {
+    local mode="$1x$2"
+    if ! xrandr | grep -q "^ *$mode "; then
+        # A VESA-like timing: only the size matters on this server.
+        xrandr --newmode "$mode" 40 "$1" $(($1 + 40)) $(($1 + 168)) $(($1 + 256)) \
+            "$2" $(($2 + 1)) $(($2 + 5)) $(($2 + 28))
+        xrandr --addmode "$OUTPUT" "$mode"
+    fi
+    xrandr --output "$OUTPUT" --mode "$mode" --fb "$mode"
+    root_size
+}
+step "the screen's size changes (RandR)"
+full_w=$RW full_h=$RH
+undone "the screen made 800x600 (xrandr)" screen_size 800 600
+if [ "$RW" -ne 800 ] || [ "$RH" -ne 600 ]; then problem "the screen is ${RW}x$RH after xrandr, expected 800x600"; fi
+undone "the screen made ${full_w}x$full_h again" screen_size "$full_w" "$full_h"
+[ "$RW" -eq "$full_w" ] || problem "the screen is ${RW}x$RH, expected ${full_w}x$full_h"
+
 # raised_over WIN SECONDS [override] LIMIT_MS WHAT: another program's window
 # raises itself over WIN every 50 ms (activation, as a task bar asks for it);
 # prints how long WIN was covered in all. The aim is under 200 ms in 10 s;
