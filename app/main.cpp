@@ -2,12 +2,12 @@
 // Viktoriks: a classroom quiz. Reads "Tests.dat" and the pictures from the
 // current folder; leaving needs the teacher's exit password.
 #include "kit/cli.h"
-#include "platform/application.h"
-#include "platform/display.h"
-#include "platform/secret.h"
-#include "platform/signals.h"
-#include "platform/stoprequest.h"
-#include "platform/text.h"
+#include "platform/runtime/secret.h"
+#include "platform/runtime/text.h"
+#include "platform/window/application.h"
+#include "platform/window/display.h"
+#include "platform/window/signals.h"
+#include "platform/window/stoprequest.h"
 #include "ui/ResultsJournal.h"
 #include "ui/StartUp.h"
 #include "ui/Unit1.h"

@@ -35,10 +35,10 @@
 //
 // KIND is quiz, floor or bare. Every kind runs in the current folder
 // (Tests.dat and the pictures).
-#include "platform/application.h"
-#include "platform/clock.h"
-#include "platform/secret.h"
-#include "platform/text.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/secret.h"
+#include "platform/runtime/text.h"
+#include "platform/window/application.h"
 #include "quiz/bank.h"
 #include "quiz/flow.h"
 #include "ui/StartUp.h"

@@ -5,7 +5,7 @@
 // parameters, the edges of the accepted ones and refused ones beyond them,
 // each also as a ratio to the shipped parameters' check in the same run.
 
-#include "platform/secret.h"
+#include "platform/runtime/secret.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bank.h"
 
-#include "platform/sysutils.h"
-#include "platform/text.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/runtime/text.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 // C from MinAnswers to MaxAnswers.
 #pragma once
 
-#include "platform/errors.h"
-#include "platform/onebased.h"
-#include "platform/textfile.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/onebased.h"
+#include "platform/runtime/textfile.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "flow.h"
 
-#include "platform/clock.h"
-#include "platform/sysutils.h"
-#include "platform/text.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/runtime/text.h"
 
 #include <memory>
 #include <stdexcept>

@@ -7,7 +7,7 @@
 // QuizView the main window binds once it is built (BindQuizView).
 #pragma once
 
-#include "platform/onebased.h"
+#include "platform/runtime/onebased.h"
 #include "quiz/bank.h"
 #include "quiz/view.h"
 

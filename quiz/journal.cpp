@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "quiz/journal.h"
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/records.h"
-#include "platform/text.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/records.h"
+#include "platform/runtime/text.h"
 #include "quiz/flow.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // Bank texts for the tests: lines in Windows-1251 with CR LF line ends.
 #pragma once
 
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 
 #include <initializer_list>
 #include <string>

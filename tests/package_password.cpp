@@ -3,8 +3,8 @@
 // package tests use it to see what the installation wrote.
 //   viktoriks-test-password FILE PASSWORD     exit 0 it matches, 1 it does not,
 //                                             2 the file cannot be used
-#include "platform/secret.h"
-#include "platform/text.h"
+#include "platform/runtime/secret.h"
+#include "platform/runtime/text.h"
 
 #include <QString>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "quiz/bank.h"
 
 #include "bank_text.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "tempdir.h"
 
 #include <gmock/gmock.h>

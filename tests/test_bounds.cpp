@@ -8,8 +8,8 @@
 
 #include "bank_text.h"
 #include "peak_memory.h"
-#include "platform/text.h"
-#include "platform/textfile.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/textfile.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>

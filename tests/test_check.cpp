@@ -2,8 +2,8 @@
 // The bank checker run as teachers run it, on real files.
 
 #include "bank_text.h"
-#include "platform/licence.h"
-#include "platform/text.h"
+#include "platform/runtime/licence.h"
+#include "platform/runtime/text.h"
 #include "tempdir.h"
 #include "tool_run.h"
 

@@ -5,7 +5,7 @@
 
 #include "bank_text.h"
 #include "kit/pictures.h"
-#include "platform/jpeg.h"
+#include "platform/window/jpeg.h"
 #include "tempdir.h"
 #include "tool_run.h"
 

@@ -3,7 +3,7 @@
 // the same pixels where the question and the answers stand.
 
 #include "kit/screens.h"
-#include "platform/licence.h"
+#include "platform/runtime/licence.h"
 #include "tool_run.h"
 #include "window_fixture.h"
 

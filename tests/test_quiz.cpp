@@ -7,7 +7,7 @@
 #include "bank_text.h"
 #include "fakes/fake_quiz_view.h"
 #include "fakes/manual_clock.h"
-#include "platform/clock.h"
+#include "platform/runtime/clock.h"
 #include "tempdir.h"
 
 #include <algorithm>

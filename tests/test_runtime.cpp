@@ -3,11 +3,11 @@
 // rounding, text-file input with its reading rules, error codes of opening and
 // reading, read sharing and letter-case tolerant file names.
 
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/sysutils.h"
-#include "platform/text.h"
-#include "platform/textfile.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/runtime/text.h"
+#include "platform/runtime/textfile.h"
 #include "tempdir.h"
 
 #include <cerrno>

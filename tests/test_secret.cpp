@@ -2,10 +2,10 @@
 // The exit password setting and viktoriks-passwd. Every test works in a
 // temporary folder of its own; the machine's settings file is never touched.
 
-#include "platform/errors.h"
-#include "platform/licence.h"
-#include "platform/secret.h"
-#include "platform/text.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/licence.h"
+#include "platform/runtime/secret.h"
+#include "platform/runtime/text.h"
 #include "tempdir.h"
 #include "unprivileged.h"
 

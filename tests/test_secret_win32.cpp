@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The exit password setting on Windows: where it lives, how it is written
 // and which files the program takes.
-#include "platform/secret.h"
-#include "platform/secret_win32.h"
-#include "platform/text.h"
+#include "platform/runtime/secret.h"
+#include "platform/runtime/secret_win32.h"
+#include "platform/runtime/text.h"
 #include "tempdir.h"
 
 #include <gtest/gtest.h>

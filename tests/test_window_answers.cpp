@@ -4,7 +4,7 @@
 // timer, and what happens when a tile's picture files cannot be read.
 #include "window_fixture.h"
 
-#include "platform/jpeg.h"
+#include "platform/window/jpeg.h"
 
 #include <QFile>
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "window_fixture.h"
 
 #include "peak_memory.h"
-#include "platform/jpeg.h"
+#include "platform/window/jpeg.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -6,7 +6,7 @@
 
 #include <QWindow>
 
-#include "platform/secret.h"
+#include "platform/runtime/secret.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The frame and title bar that the forms draw themselves, the outer size known
 // before the first showing, and the guard that keeps a form on the screen.
-#include "platform/onscreen.h"
-#include "platform/titlebar.h"
+#include "platform/window/onscreen.h"
+#include "platform/window/titlebar.h"
 #include "window_fixture.h"
 
 #include <QFontMetrics>

@@ -5,7 +5,7 @@
 // read-only, full or gone keeps the record on the pupil's machine, says so
 // once, and the next start delivers it; with the journal off nothing is
 // written anywhere.
-#include "platform/records.h"
+#include "platform/runtime/records.h"
 #include "tempdir.h"
 #include "ui/ResultsJournal.h"
 #include "window_fixture.h"

@@ -3,8 +3,8 @@
 // read from the keyboard's symbols as X11 names them, and the language a
 // layout writes when it is not one of Latin letters. (The dialog's prompt
 // line itself is tried on real windows: tests/x11/keyboard.sh.)
-#include "platform/keyboard.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
+#include "platform/window/keyboard.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // reaches into its rectangle, and that must look exactly like drawing the
 // whole caption. The code page is converted by a table taken from the
 // converter, which must give the converter's characters for every byte.
-#include "platform/controls.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
+#include "platform/window/controls.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,7 +4,7 @@
 // requests. Time moves only when the test advances the clock.
 #include "window_fixture.h"
 
-#include "platform/signals.h"
+#include "platform/window/signals.h"
 
 #include <QApplication>
 #include <QClipboard>

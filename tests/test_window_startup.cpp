@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the order of the first showing, what a damaged quiz folder does
 // to it, later showings, and when the main window's activation handler runs.
-#include "platform/licence.h"
+#include "platform/runtime/licence.h"
 #include "tool_run.h"
 #include "window_fixture.h"
 

@@ -2,8 +2,8 @@
 // The end of the lesson from the administrator: SIGUSR1 sent by root ends
 // the quiz as the right password does, with the unfinished record written
 // first; the same signal from the pupil's own account does nothing at all.
-#include "platform/records.h"
-#include "platform/stoprequest.h"
+#include "platform/runtime/records.h"
+#include "platform/window/stoprequest.h"
 #include "tempdir.h"
 #include "ui/ResultsJournal.h"
 #include "unprivileged.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "window_fixture.h"
 
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "ui/StartUp.h"
 
 #include <QDir>

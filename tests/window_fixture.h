@@ -5,9 +5,9 @@
 #pragma once
 
 #include "fakes/manual_clock.h"
-#include "platform/application.h"
-#include "platform/controls.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
+#include "platform/window/application.h"
+#include "platform/window/controls.h"
 #include "quiz/flow.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Window tests run on one application object for the whole process.
-#include "platform/application.h"
+#include "platform/window/application.h"
 #include "ui/StartUp.h"
 
 #include <gtest/gtest.h>

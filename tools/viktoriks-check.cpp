@@ -10,14 +10,14 @@
 #include "kit/json.h"
 #include "kit/names.h"
 #include "kit/quiet.h"
-#include "platform/errors.h"
-#include "platform/text.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/text.h"
 #include "quiz/bank.h"
 
 #ifdef VIKTORIKS_KIT_WINDOWS
 #include "kit/pictures.h"
 #include "kit/screens.h"
-#include "platform/application.h"
+#include "platform/window/application.h"
 #else
 #include <QCoreApplication>
 #endif

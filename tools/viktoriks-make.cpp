@@ -9,14 +9,14 @@
 #include "kit/cp1251.h"
 #include "kit/formats.h"
 #include "kit/quiet.h"
-#include "platform/newfile.h"
+#include "platform/runtime/newfile.h"
 #ifdef VIKTORIKS_KIT_WINDOWS
 #include "kit/pictures.h"
 
 #include <QDir>
 #include <QImageReader>
 #endif
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "quiz/bank.h"
 
 #include <QCoreApplication>

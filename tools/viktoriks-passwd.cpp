@@ -15,10 +15,10 @@
 // 1 failed (--check: the shipped password applies), 2 wrong command line.
 
 #include "kit/cli.h"
-#include "platform/console.h"
-#include "platform/errors.h"
-#include "platform/secret.h"
-#include "platform/text.h"
+#include "platform/runtime/console.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/secret.h"
+#include "platform/runtime/text.h"
 
 #include <QCommandLineParser>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "kit/cli.h"
 #include "kit/quiet.h"
 #include "kit/screens.h"
-#include "platform/application.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
+#include "platform/window/application.h"
 #include "quiz/flow.h"
 #include "ui/StartUp.h"
 

@@ -4,7 +4,7 @@
 
 #include "kit/cli.h"
 #include "kit/results.h"
-#include "platform/records.h"
+#include "platform/runtime/records.h"
 
 #include <QCoreApplication>
 #include <QFile>

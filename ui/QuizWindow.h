@@ -2,7 +2,7 @@
 // The quiz shown on the main window's controls.
 #pragma once
 
-#include "platform/controls.h"
+#include "platform/window/controls.h"
 #include "quiz/bank.h"
 #include "quiz/view.h"
 

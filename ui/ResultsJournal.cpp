@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/ResultsJournal.h"
 
-#include "platform/application.h"
+#include "platform/window/application.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

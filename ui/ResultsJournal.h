@@ -3,7 +3,7 @@
 // delivery into the results folder, and the error box when that fails.
 #pragma once
 
-#include "platform/records.h"
+#include "platform/runtime/records.h"
 #include "quiz/journal.h"
 
 #include <memory>

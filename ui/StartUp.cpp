@@ -3,8 +3,8 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
-#include "platform/application.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
+#include "platform/window/application.h"
 
 void PrepareApplication() {
     vcl::Application->Initialize();

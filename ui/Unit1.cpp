@@ -2,8 +2,8 @@
 #include "Unit1.h"
 
 #include "Unit2.h"
-#include "platform/jpeg.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/window/jpeg.h"
 #include "quiz/flow.h"
 #include "quiz/journal.h"
 

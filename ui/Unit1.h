@@ -5,8 +5,8 @@
 // the elapsed time.
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/forms.h"
+#include "platform/window/controls.h"
+#include "platform/window/forms.h"
 #include "ui/QuizWindow.h"
 #include "ui/Unit2.h"
 

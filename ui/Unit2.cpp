@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Unit2.h"
 
-#include "platform/jpeg.h"
+#include "platform/window/jpeg.h"
 
 #include <algorithm>
 #include <string>

@@ -2,10 +2,10 @@
 // The exit dialog: the teacher types the exit password to leave the program.
 #pragma once
 
-#include "platform/controls.h"
-#include "platform/forms.h"
-#include "platform/keyboard.h"
-#include "platform/secret.h"
+#include "platform/runtime/secret.h"
+#include "platform/window/controls.h"
+#include "platform/window/forms.h"
+#include "platform/window/keyboard.h"
 
 #include <functional>
 

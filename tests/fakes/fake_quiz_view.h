@@ -3,7 +3,7 @@
 // and, in order, every change the quiz makes.
 #pragma once
 
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 #include "quiz/flow.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // A clock for tests: time stands still until the test moves it forward.
 #pragma once
 
-#include "platform/clock.h"
+#include "platform/runtime/clock.h"
 
 #include <cstdint>
 #include <functional>

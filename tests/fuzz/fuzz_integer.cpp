@@ -4,8 +4,8 @@
 // leading blanks (byte 32 only), then a sign and decimal digits, or a
 // hexadecimal number after "$", "x", "X", "0x" or "0X"; nothing after the
 // digits; decimal in the signed 32-bit range, hexadecimal within 32 bits.
-#include "platform/errors.h"
-#include "platform/sysutils.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/sysutils.h"
 
 #include <charconv>
 #include <cstdint>

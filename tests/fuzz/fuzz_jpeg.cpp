@@ -3,8 +3,8 @@
 // decode the same picture or fail with the same report, never larger than
 // the pixel bound.
 #include "memory_file.h"
-#include "platform/errors.h"
-#include "platform/jpeg.h"
+#include "platform/runtime/errors.h"
+#include "platform/window/jpeg.h"
 
 #include <cstdlib>
 

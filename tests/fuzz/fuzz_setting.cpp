@@ -2,7 +2,7 @@
 // The exit password setting read from any bytes: it gives the shipped
 // password or the file's hash, and says what was wrong, never more.
 #include "memory_file.h"
-#include "platform/secret.h"
+#include "platform/runtime/secret.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = MemoryFile(data, size);

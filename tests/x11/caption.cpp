@@ -13,8 +13,8 @@
 // The same for the exit dialog's prompt line, from a screenshot of the
 // dialog's client area: compared with the dialog's own line drawn with each
 // candidate text.
-#include "platform/application.h"
-#include "platform/titlebar.h"
+#include "platform/window/application.h"
+#include "platform/window/titlebar.h"
 #include "ui/Unit2.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 
 #include "cli.h"
 #include "formats.h"
-#include "platform/errors.h"
-#include "platform/files.h"
-#include "platform/sysutils.h"
-#include "platform/text.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/runtime/text.h"
 #include "slips.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli.h"
 
-#include "platform/licence.h"
+#include "platform/runtime/licence.h"
 
 namespace kit {
 

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "cli.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fit.h"
 
-#include "platform/text.h"
+#include "platform/runtime/text.h"
 
 #include <QFontMetricsF>
 #include <QStringList>

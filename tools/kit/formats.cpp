@@ -4,8 +4,8 @@
 #include "cli.h"
 #include "cp1251.h"
 #include "moodle.h"
-#include "platform/sysutils.h"
-#include "platform/text.h"
+#include "platform/runtime/sysutils.h"
+#include "platform/runtime/text.h"
 #include "quiz/bank.h"
 #include "slips.h"
 

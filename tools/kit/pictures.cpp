@@ -2,9 +2,9 @@
 #include "pictures.h"
 
 #include "cli.h"
-#include "platform/errors.h"
-#include "platform/jpeg.h"
-#include "platform/text.h"
+#include "platform/runtime/errors.h"
+#include "platform/runtime/text.h"
+#include "platform/window/jpeg.h"
 
 #include <QFile>
 #include <QPainter>

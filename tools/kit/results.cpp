@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/results.h"
 
-#include "platform/records.h"
+#include "platform/runtime/records.h"
 
 #include <QDir>
 #include <QFileInfo>

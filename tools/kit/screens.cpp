@@ -3,9 +3,9 @@
 
 #include "fit.h"
 
-#include "platform/application.h"
-#include "platform/controls.h"
-#include "platform/text.h"
+#include "platform/runtime/text.h"
+#include "platform/window/application.h"
+#include "platform/window/controls.h"
 #include "quiz/flow.h"
 #include "ui/StartUp.h"
 #include "ui/Unit1.h"
