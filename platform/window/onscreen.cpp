@@ -41,7 +41,7 @@ struct Atoms {
     xcb_atom_t motif, state, above, below, sticky, shaded, hidden, maxVert, maxHorz, fullscreen,
         desktop, showingDesktop, currentDesktop, stackingList, restack, workArea, netName, utf8,
         windowType, activeWindow, supported, supportingCheck, changeState, moveResize,
-        moveResizeWindow, closeWindow, frameExtents;
+        moveResizeWindow, closeWindow, frameExtents, kdeChangeState;
     explicit Atoms(xcb_connection_t* c)
         : motif(atom(c, "_MOTIF_WM_HINTS")), state(atom(c, "_NET_WM_STATE")),
           above(atom(c, "_NET_WM_STATE_ABOVE")), below(atom(c, "_NET_WM_STATE_BELOW")),
@@ -60,7 +60,8 @@ struct Atoms {
           changeState(atom(c, "WM_CHANGE_STATE")), moveResize(atom(c, "_NET_WM_MOVERESIZE")),
           moveResizeWindow(atom(c, "_NET_MOVERESIZE_WINDOW")),
           closeWindow(atom(c, "_NET_CLOSE_WINDOW")),
-          frameExtents(atom(c, "_NET_REQUEST_FRAME_EXTENTS")) {}
+          frameExtents(atom(c, "_NET_REQUEST_FRAME_EXTENTS")),
+          kdeChangeState(atom(c, "_KDE_WM_CHANGE_STATE")) {}
 };
 
 const Atoms& atoms(xcb_connection_t* c) {
@@ -132,15 +133,17 @@ bool supports(xcb_connection_t* c, xcb_atom_t what) {
     return std::find(wm.supported.begin(), wm.supported.end(), what) != wm.supported.end();
 }
 
-// Client messages that ask the window manager for something (sent to the
-// root): seen since the root is watched, and none of them is for Qt.
+// Client messages that ask the window manager for something, or that a
+// window manager sends about a window to the root for pagers: seen since the
+// root is watched, and none of them is for Qt.
 bool requestToWindowManager(xcb_connection_t* c, const xcb_client_message_event_t* message) {
     const Atoms& a = atoms(c);
     const xcb_atom_t type = message->type;
     return message->window == rootOf(c) || type == a.state || type == a.desktop ||
            type == a.restack || type == a.activeWindow || type == a.changeState ||
            type == a.moveResize || type == a.moveResizeWindow || type == a.closeWindow ||
-           type == a.frameExtents || type == a.showingDesktop || type == a.currentDesktop;
+           type == a.frameExtents || type == a.showingDesktop || type == a.currentDesktop ||
+           type == a.kdeChangeState;
 }
 
 // Motif hints: functions and decorations given; the functions are moving and
@@ -619,19 +622,29 @@ void OnScreenGuard::recreate() {
     // Our X window is gone while the program runs: a new one in its place,
     // shown as the old one was, with the window's state untouched.
     recreating_ = true;
+    destroyedXid_ = xid_;
     xid_ = 0;
     const QRect place = window_->geometry();
-    window_->setWindowFlags(window_->windowFlags());
+    // Qt still holds the dead X window: hidden and let go, the widget gets a
+    // new one when shown again.
+    window_->hide();
+    if (QWindow* handle = window_->windowHandle()) handle->destroy();
     window_->setGeometry(place);
     window_->show();
     recreating_ = false;
 }
 
 bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (!xid_ || eventType != "xcb_generic_event_t") return false;
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // What was still asked about a window destroyed from outside fails: no
+    // fault of the program's, and nothing for Qt to report.
+    if (event->response_type == 0 && destroyedXid_ &&
+        reinterpret_cast<const xcb_generic_error_t*>(event)->resource_id == destroyedXid_)
+        return true;
+    if (!xid_) return false;
     xcb_connection_t* c = x11Connection();
     if (!c) return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7F;
     const std::uint32_t root = rootOf(c);
     bool look = false;

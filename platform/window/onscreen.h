@@ -73,6 +73,7 @@ private:
     std::uint32_t xid_ = 0; // the window's X11 id while shown on X11
     QByteArray windowType_; // _NET_WM_WINDOW_TYPE as the window was shown
     bool recreating_ = false;
+    std::uint32_t destroyedXid_ = 0; // the last X window destroyed from outside
     bool inStackingCheck_ = false;
     bool raiseByActivation_ = false;   // restacking alone has not done before
     std::optional<QPoint> askedPlace_; // the last place asked of the window manager

@@ -267,6 +267,28 @@ normal_type() { [[ $(xprop -id "$MAIN" -notype _NET_WM_WINDOW_TYPE) == *_NET_WM_
 wait_for 5 normal_type || problem "the window type stays $(xprop -id "$MAIN" -notype _NET_WM_WINDOW_TYPE)"
 undone "window type rewritten" true
 
+step "another program destroys the quiz's X window: it is made anew in its place"
+old_main=$MAIN
+shot "$MAIN" "$TMP/before-destroyed.png" || fail "no screenshot"
+xdotool windowclose "$MAIN" 2>/dev/null || true
+new_main() { find_main_window && [ "$MAIN" != "$old_main" ] && is_viewable "$MAIN"; }
+start=$(now_us)
+if wait_for 5 new_main; then
+    undone "X window destroyed (xdotool windowclose): a new one $MAIN after $((($(now_us) - start) / 1000)) ms," true
+    # The quiz goes on where it was: the same question (above the «Выход»
+    # button, whose look follows the pointer), the clock running.
+    same_screen() {
+        shot "$MAIN" "$TMP/after-destroyed.png" &&
+            [ "$(differing_pixels "$TMP/after-destroyed.png" 0 0 580 330 "$TMP/before-destroyed.png" 0 0)" -le 3 ]
+    }
+    wait_for 5 same_screen || problem "the new window shows something else than the old one"
+    clock_now=$(clock_seconds "$MAIN") || clock_now=0
+    wait_for 5 clock_reached "$MAIN" $((clock_now + 1)) || problem "the new window's clock stands at '$(caption "$MAIN")'"
+else
+    problem "no main window after its X window was destroyed ($(xdotool search --pid "$PROGRAM_PID" 2>/dev/null | tr '\n' ' '))"
+fi
+process_running "$PROGRAM_PID" || fail "the program ended when its X window was destroyed"
+
 step "Alt+F4 brings the exit dialog"
 if ! wait_for 2 focused_is "$MAIN"; then
     # mutter takes the keyboard away when the window type changes; a click
