@@ -608,9 +608,12 @@ bool OnScreenGuard::checkStacking() {
         // topmost of the program's windows, which should have the keyboard).
         // An unmanaged window above is out of the window manager's
         // stacking: the frame itself is raised.
-        // Once a restack alone did not do, every later one activates too.
-        if (restacks_ > 2) raiseByActivation_ = true;
-        if (raiseByActivation_) {
+        // Activated while restacks alone have not done; an activation costs
+        // some window managers a good deal more than a restack. Where the
+        // window manager knows no restack request and has passed over a
+        // raise (marco), every later one activates too.
+        if (restacks_ > 2 && !restackable) raiseByActivation_ = true;
+        if (restacks_ > 2 || raiseByActivation_) {
             if (supports(c, a.activeWindow)) ask(c, xid_, a.activeWindow, 2, XCB_CURRENT_TIME);
             if (own != xid_) xcb_configure_window(c, own, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
         }

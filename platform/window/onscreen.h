@@ -75,7 +75,7 @@ private:
     bool recreating_ = false;
     std::uint32_t destroyedXid_ = 0; // the last X window destroyed from outside
     bool inStackingCheck_ = false;
-    bool raiseByActivation_ = false;   // restacking alone has not done before
+    bool raiseByActivation_ = false;   // raising alone has not done before
     std::optional<QPoint> askedPlace_; // the last place asked of the window manager
     QPoint placeOffset_;               // how far off it puts the window
     std::uint32_t frame_ = 0;          // the top-level window that holds it

@@ -282,8 +282,11 @@ if wait_for 5 new_main; then
             [ "$(differing_pixels "$TMP/after-destroyed.png" 0 0 580 330 "$TMP/before-destroyed.png" 0 0)" -le 3 ]
     }
     wait_for 5 same_screen || problem "the new window shows something else than the old one"
-    clock_now=$(clock_seconds "$MAIN") || clock_now=0
-    wait_for 5 clock_reached "$MAIN" $((clock_now + 1)) || problem "the new window's clock stands at '$(caption "$MAIN")'"
+    # (The new window's activation may restart the clock, as any return to
+    # the quiz window from the program's other windows does.)
+    clock_now=$(clock_seconds "$MAIN") || clock_now=none
+    clock_moved() { local shown; shown=$(clock_seconds "$MAIN") && [ "$shown" != "$clock_now" ]; }
+    wait_for 5 clock_moved || problem "the new window's clock stands at '$(caption "$MAIN")'"
 else
     problem "no main window after its X window was destroyed ($(xdotool search --pid "$PROGRAM_PID" 2>/dev/null | tr '\n' ' '))"
 fi
