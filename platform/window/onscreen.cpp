@@ -300,13 +300,7 @@ void OnScreenGuard::check() {
     // Qt makes a new X window for a window shown again at times: the guard
     // follows it.
     if (x11Connection() && handle->handle() && handle->winId() != xid_) mapped();
-    const Qt::WindowStates state = handle->windowStates();
-    bool corrected = false;
-    if (state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        handle->setWindowStates(Qt::WindowNoState);
-        window_->setWindowState(Qt::WindowNoState);
-        corrected = true;
-    }
+    bool corrected = backToNormal();
     if (checkPlace()) corrected = true;
     if (checkX11State()) corrected = true;
     if (checkX11Properties()) corrected = true;

@@ -55,6 +55,10 @@ protected:
 private:
     void scheduleCheck();
     void check();
+    // Back from minimised, maximised or full screen (true when it was), and
+    // inside the work area of its screen too, through Qt.
+    bool backToNormal();
+    void backToNormalInside();
     void mapped();
     void followScreen();
     bool checkPlace();
