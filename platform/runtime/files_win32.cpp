@@ -8,9 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <filesystem>
 #include <io.h>
-
 #include <windows.h>
 
 namespace vcl {
@@ -48,20 +46,6 @@ int errnoFromWindows(DWORD error) {
     }
 }
 
-// Windows says "path not found" both for a folder on the way that does not
-// exist and for one that is a file; as on Linux, the first is a missing file
-// (ENOENT), the second a path that is no folder (ENOTDIR).
-int missingOrNotFolder(const std::wstring& name) {
-    std::filesystem::path folder = std::filesystem::path(name).parent_path();
-    for (;;) {
-        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES)
-            return attributes & FILE_ATTRIBUTE_DIRECTORY ? ENOENT : ENOTDIR;
-        if (!folder.has_relative_path()) return ENOENT;
-        folder = folder.parent_path();
-    }
-}
-
 } // namespace
 
 // Windows's own file systems compare names without regard to letter case.
@@ -91,8 +75,7 @@ ReadFile OpenForReading(const std::string& path) {
         const DWORD attributes = ::GetFileAttributesW(wide.c_str());
         file.err_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
                         ? EISDIR
-                    : error == ERROR_PATH_NOT_FOUND ? missingOrNotFolder(wide)
-                                                    : errnoFromWindows(error);
+                        : errnoFromWindows(error);
         return file;
     }
     // A console, a pipe or a device of that name is not a bank.

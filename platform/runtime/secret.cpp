@@ -183,7 +183,7 @@ PasswordSetting PasswordSetting::Load(const std::string& path) {
     EnsureSodium();
     const std::string tail = Ansi(". Действует пароль выхода по умолчанию");
     const ReadResult file = ReadSmallFile(path, kMaxFileSize);
-    if (file.err == ENOENT) return Default();
+    if (NoSettingFile(path, file.err)) return Default();
     // Not the administrator's file: whatever it holds may be a pupil's.
     if (const std::string distrust = SettingDistrust(path); file.err == 0 && !distrust.empty())
         return PasswordSetting(kDefaultHash, Ansi("Файл пароля выхода ") + Quoted(path) +

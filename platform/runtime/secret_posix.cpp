@@ -91,6 +91,10 @@ std::string SaveFileReason(const QSaveFile& file) {
 
 } // namespace
 
+bool NoSettingFile(const std::string& /*path*/, int err) {
+    return err == ENOENT;
+}
+
 std::string ExitPasswordFile() {
     return VIKTORIKS_SETTINGS_FILE;
 }

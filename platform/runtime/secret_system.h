@@ -16,5 +16,8 @@ std::string Quoted(const std::string& path);
 std::string PathText(const std::string& path);
 // An errno value as the program's texts say it (Windows-1251).
 std::string ErrnoReason(int err);
+// Whether a read of the settings file at path that failed with err found
+// no file there: then there is no setting, and no fault to report.
+bool NoSettingFile(const std::string& path, int err);
 
 } // namespace vcl

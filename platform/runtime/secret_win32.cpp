@@ -12,6 +12,7 @@
 
 #include <QString>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
@@ -140,6 +141,22 @@ private:
 };
 
 } // namespace
+
+// Windows says "path not found" (ENOTDIR here) both for a folder on the way
+// that does not exist (no installer made it) and for one that is a file:
+// the first is no file, as on Linux.
+bool NoSettingFile(const std::string& path, int err) {
+    if (err == ENOENT) return true;
+    if (err != ENOTDIR) return false;
+    std::filesystem::path folder = std::filesystem::path(Wide(path)).parent_path();
+    for (;;) {
+        const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!folder.has_relative_path()) return true;
+        folder = folder.parent_path();
+    }
+}
 
 std::string ExitPasswordFile() {
     wchar_t* folder = nullptr;
