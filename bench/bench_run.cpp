@@ -8,7 +8,8 @@
 // the ratio to an older or simpler floor.
 //
 //   bench_run --host BENCH_HOST --check VIKTORIKS_CHECK --table BENCH_TABLE
-//             --demo DEMO_DIR [--pairs N] [--idle SECONDS] [--check-mb MB]
+//             --demo DEMO_DIR [--pairs N] [--idle SECONDS] [--settle SECONDS]
+//             [--check-mb MB]
 //             [--smoke] [--display :N [--probe XTEST_PROBE]]
 //
 // With --display (an X server with a window manager, as bench/run.sh starts
@@ -34,6 +35,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/ptrace.h>
@@ -284,6 +286,20 @@ fs::path withPictures(const fs::path& root, const char* name, const fs::path& de
     return dir;
 }
 
+// The load the measurements shared the machine with: the system's load
+// averages, its processors and those this run may use (taskset).
+std::string machineLoad() {
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load);
+    load = load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+    return "load average " + load + " (1, 5, 15 min), " +
+           std::to_string(std::thread::hardware_concurrency()) + " processors, " +
+           std::to_string(usable) + " of them for this run";
+}
+
 std::string arg(int argc, char** argv, const char* name, const char* fallback) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
@@ -302,7 +318,8 @@ int main(int argc, char** argv) {
     const std::string table = fs::absolute(arg(argc, argv, "--table", nullptr));
     const fs::path demo = fs::absolute(arg(argc, argv, "--demo", nullptr));
     const int pairs = std::stoi(arg(argc, argv, "--pairs", smoke ? "2" : "12"));
-    const int idleSeconds = std::stoi(arg(argc, argv, "--idle", smoke ? "2" : "60"));
+    const int idleSeconds = std::stoi(arg(argc, argv, "--idle", smoke ? "2" : "50"));
+    const int settleSeconds = std::stoi(arg(argc, argv, "--settle", smoke ? "1" : "10"));
     const int checkMb = std::stoi(arg(argc, argv, "--check-mb", smoke ? "4" : "80"));
     const int answers = smoke ? 20 : 98;
 
@@ -332,8 +349,9 @@ int main(int argc, char** argv) {
     setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::printf("%d rounds per row, interleaved, the order reversed every other round; ratio = "
-                "program / fair floor, per round (median, min, p95)\n\n",
+                "program / fair floor, per round (median, min, p95)\n",
                 pairs);
+    std::printf("machine at the start: %s\n\n", machineLoad().c_str());
     std::printf("| %-48s | %12s | %-53s | %5s | %5s | %5s | %-15s | %s\n", "What", "Viktoriks",
                 "Fair floor", "Ratio", "min", "p95", "Goal", "Older floor: its median, ratio");
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(),
@@ -377,8 +395,9 @@ int main(int argc, char** argv) {
             {floorName, figure(r[1], named("release"))}, releaseGoal,
             {"label swapping pixmaps", figure(r[2], named("release"))});
     };
-    // Idle CPU: all processes side by side at once, each over the whole
-    // interval, one waiting runner per process.
+    // Idle CPU: all processes side by side at once, one waiting runner per
+    // process. Each settles first (the others' windows appear meanwhile),
+    // then the steady interval is measured; the settling is a row of its own.
     const auto idleRow = [&](const char* where) {
         const char* kinds[] = {"quiz", "floor", "bare"};
         std::vector<pid_t> waiters;
@@ -389,9 +408,10 @@ int main(int argc, char** argv) {
             const pid_t pid = fork();
             if (pid < 0) fail("fork");
             if (pid == 0) {
-                const Result r =
-                    run({host, kinds[i % 3], "idle", std::to_string(idleSeconds)}, demoDir);
-                std::ofstream(output) << value(r, "cpu") << '\n';
+                const Result r = run({host, kinds[i % 3], "idle", std::to_string(idleSeconds),
+                                      std::to_string(settleSeconds)},
+                                     demoDir);
+                std::ofstream(output) << value(r, "cpu") << ' ' << value(r, "settle") << '\n';
                 std::_Exit(0);
             }
             waiters.push_back(pid);
@@ -401,17 +421,22 @@ int main(int argc, char** argv) {
             waitpid(pid, &status, 0);
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("idle run failed");
         }
-        std::vector<double> cpu[3];
+        std::vector<double> cpu[3], settle[3];
         for (int i = 0; i < 3 * pairs; ++i) {
-            double c = 0;
-            std::ifstream(outputs[static_cast<std::size_t>(i)]) >> c;
+            double c = 0, s = 0;
+            std::ifstream(outputs[static_cast<std::size_t>(i)]) >> c >> s;
             cpu[i % 3].push_back(c);
+            settle[i % 3].push_back(s);
         }
         char what[80];
-        std::snprintf(what, sizeof what, "idle CPU over %d s, clock ticking, %s", idleSeconds,
+        std::snprintf(what, sizeof what, "idle CPU, steady %d s, clock ticking, %s", idleSeconds,
                       where);
         row(what, "ms", cpu[0], {"frameless window painting its bar", cpu[1]}, 1.05,
             {"bare window, title by the WM", cpu[2]});
+        std::snprintf(what, sizeof what, "idle CPU, first %d s after the first paint, %s",
+                      settleSeconds, where);
+        row(what, "ms", settle[0], {"frameless window painting its bar", settle[1]}, 0,
+            {"bare window, title by the WM", settle[2]});
     };
 
     startRows("offscreen");
@@ -477,6 +502,7 @@ int main(int argc, char** argv) {
                     peakMb, quantile(figure(r[1], peak), 0.5), checkFileMb,
                     peakMb <= 40 ? "met" : "NOT MET");
     }
+    std::printf("machine at the end: %s\n", machineLoad().c_str());
     fs::remove_all(root);
     return 0;
 }
