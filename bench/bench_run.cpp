@@ -9,8 +9,10 @@
 //
 //   bench_run --host BENCH_HOST --check VIKTORIKS_CHECK --table BENCH_TABLE
 //             --demo DEMO_DIR [--pairs N] [--idle SECONDS] [--settle SECONDS]
-//             [--check-mb MB]
+//             [--check-mb MB] [--rows GROUP,...]
 //             [--smoke] [--display :N [--probe XTEST_PROBE]]
+//
+// GROUP is start, answer, idle, long, loader or check (all by default).
 //
 // With --display (an X server with a window manager, as bench/run.sh starts
 // it) start-up, idle time and answering are also measured on real windows.
@@ -322,6 +324,12 @@ int main(int argc, char** argv) {
     const int settleSeconds = std::stoi(arg(argc, argv, "--settle", smoke ? "1" : "10"));
     const int checkMb = std::stoi(arg(argc, argv, "--check-mb", smoke ? "4" : "80"));
     const int answers = smoke ? 20 : 98;
+    // The groups of rows to measure: start, answer, idle, long, loader, check.
+    const std::string rows =
+        "," + arg(argc, argv, "--rows", "start,answer,idle,long,loader,check") + ",";
+    const auto wanted = [&rows](const char* group) {
+        return rows.find("," + std::string(group) + ",") != std::string::npos;
+    };
 
     char pattern[] = "/tmp/viktoriks-bench-XXXXXX";
     if (!mkdtemp(pattern)) fail("mkdtemp");
@@ -399,27 +407,34 @@ int main(int argc, char** argv) {
     // process. Each settles first (the others' windows appear meanwhile),
     // then the steady interval is measured; the settling is a row of its own.
     const auto idleRow = [&](const char* where) {
+        // The program and its fair floor side by side; the bare windows in a
+        // batch of their own after them, so that the window manager's drawing
+        // of their titles every second does not fall on the one side's
+        // wake-ups and not on the other's.
         const char* kinds[] = {"quiz", "floor", "bare"};
-        std::vector<pid_t> waiters;
-        std::vector<fs::path> outputs;
-        for (int i = 0; i < 3 * pairs; ++i) {
-            const fs::path output = root / ("idle" + std::to_string(i));
-            outputs.push_back(output);
-            const pid_t pid = fork();
-            if (pid < 0) fail("fork");
-            if (pid == 0) {
-                const Result r = run({host, kinds[i % 3], "idle", std::to_string(idleSeconds),
-                                      std::to_string(settleSeconds)},
-                                     demoDir);
-                std::ofstream(output) << value(r, "cpu") << ' ' << value(r, "settle") << '\n';
-                std::_Exit(0);
+        std::vector<fs::path> outputs(static_cast<std::size_t>(3 * pairs));
+        for (const int batch : {0, 1}) {
+            std::vector<pid_t> waiters;
+            for (int i = 0; i < 3 * pairs; ++i) {
+                if ((i % 3 == 2) != (batch == 1)) continue;
+                const fs::path output = root / ("idle" + std::to_string(i));
+                outputs[static_cast<std::size_t>(i)] = output;
+                const pid_t pid = fork();
+                if (pid < 0) fail("fork");
+                if (pid == 0) {
+                    const Result r = run({host, kinds[i % 3], "idle", std::to_string(idleSeconds),
+                                          std::to_string(settleSeconds)},
+                                         demoDir);
+                    std::ofstream(output) << value(r, "cpu") << ' ' << value(r, "settle") << '\n';
+                    std::_Exit(0);
+                }
+                waiters.push_back(pid);
             }
-            waiters.push_back(pid);
-        }
-        for (pid_t pid : waiters) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("idle run failed");
+            for (pid_t pid : waiters) {
+                int status = 0;
+                waitpid(pid, &status, 0);
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("idle run failed");
+            }
         }
         std::vector<double> cpu[3], settle[3];
         for (int i = 0; i < 3 * pairs; ++i) {
@@ -433,26 +448,28 @@ int main(int argc, char** argv) {
                       where);
         row(what, "ms", cpu[0], {"frameless window painting its bar", cpu[1]}, 1.05,
             {"bare window, title by the WM", cpu[2]});
-        std::snprintf(what, sizeof what, "idle CPU, first %d s after the first paint, %s",
-                      settleSeconds, where);
+        std::snprintf(what, sizeof what, "idle CPU, first %d s (settling), %s", settleSeconds,
+                      where);
         row(what, "ms", settle[0], {"frameless window painting its bar", settle[1]}, 0,
             {"bare window, title by the WM", settle[2]});
     };
 
-    startRows("offscreen");
-    pressRows({"answer", std::to_string(answers)}, manyDir, "offscreen", 1.2, 0);
+    if (wanted("start")) startRows("offscreen");
+    if (wanted("answer"))
+        pressRows({"answer", std::to_string(answers)}, manyDir, "offscreen", 1.2, 0);
     if (const std::string display = arg(argc, argv, "--display", ""); !display.empty()) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("DISPLAY", display.c_str(), 1);
-        startRows("Xvfb + WM");
-        if (const std::string probe = arg(argc, argv, "--probe", ""); !probe.empty())
+        if (wanted("start")) startRows("Xvfb + WM");
+        if (const std::string probe = arg(argc, argv, "--probe", "");
+            !probe.empty() && wanted("answer"))
             pressRows({"xprobe", smoke ? "5" : "30", probe}, manyDir, "XTest", 0, 0.85);
-        idleRow("Xvfb + WM");
+        if (wanted("idle")) idleRow("Xvfb + WM");
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         unsetenv("DISPLAY");
     }
     // Long texts: 99 questions of 64 KB lines.
-    {
+    if (wanted("long")) {
         const auto r = interleaved(
             pairs, {host3("quiz", {"start"}, longDir), host3("floor", {"start"}, longDir),
                     host3("quiz", {"answer", std::to_string(answers)}, longDir),
@@ -464,9 +481,9 @@ int main(int argc, char** argv) {
         row("release that answers, 64 KB lines", "ms", figure(r[2], named("release")),
             {floorName, figure(r[3], named("release"))}, 0);
     }
-    idleRow("offscreen");
+    if (wanted("idle")) idleRow("offscreen");
     // The loader: one line of 1 MiB.
-    {
+    if (wanted("loader")) {
         const std::string reads = smoke ? "5" : "50";
         const auto r = interleaved(pairs, {host3("quiz", {"loader", reads, lineFile}, root),
                                            host3("floor", {"loader", reads, lineFile}, root),
@@ -476,7 +493,7 @@ int main(int argc, char** argv) {
             {"read() blocks into one string", figure(r[2], named("read"))});
     }
     // The checker, whole processes, against tools reading the same file.
-    {
+    if (wanted("check")) {
         const auto tool = [&](const std::vector<std::string>& argv) {
             return [argv, &root] { return run(argv, root, true); };
         };
