@@ -8,15 +8,16 @@
 #   scripts/windows.sh build   the prefixes and the build, no tests
 #   scripts/windows.sh         everything
 #   VIKTORIKS_WINDOWS=0 ./test.sh    skips this phase
-# VIKTORIKS_JOBS: jobs for our own build and tests, VIKTORIKS_DEPS_JOBS: for
-# the cross-built libraries (both default to the number of processors).
+# VIKTORIKS_JOBS: jobs for our own build and tests (default: the number of
+# processors), VIKTORIKS_DEPS_JOBS: for the cross-built libraries (default: as
+# many). XDG_CACHE_HOME moves the cache (an empty one: a first run).
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$ROOT/scripts/common.sh"
 
 # shellcheck disable=SC2034 # read through a name reference
 VIKTORIKS_WINDOWS_PACKAGES=(
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  cmake pkg-config g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine wine64 nsis zip unzip
   qt6-base-dev qt6-base-dev-tools libjpeg-dev libsodium-dev libgtest-dev dpkg-dev
   ninja-build nasm autoconf automake libtool xvfb imagemagick
@@ -25,25 +26,36 @@ VIKTORIKS_WINDOWS_PACKAGES=(
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/viktoriks
 TOOLCHAIN=$ROOT/cmake/mingw-w64-x86_64.cmake
 RECIPES=$ROOT/scripts/windows
-DEPS_JOBS=${VIKTORIKS_DEPS_JOBS:-$(nproc)}
 JOBS=${VIKTORIKS_JOBS:-$(nproc)}
+DEPS_JOBS=${VIKTORIKS_DEPS_JOBS:-$JOBS}
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Debian's source packages for the libraries we cross-build: the machine's
-# apt sources may list binaries only, so bookworm's sources are added once.
-ensure_source_entry() {
+# ensure_source PACKAGE VERSION: makes apt know Debian's source of a library
+# we cross-build. The machine's apt sources may list binaries only: then
+# bookworm's sources (its updates and security fixes too) are added once, and
+# the lists read again.
+ensure_source() {
   local list=/etc/apt/sources.list.d/viktoriks-deb-src.sources
-  grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/ && return 0
-  as_root tee "$list" >/dev/null <<'SOURCES'
+  apt-get source --print-uris -qq "$1=$2" >/dev/null 2>&1 && return 0
+  if [ ! -e "$list" ]; then
+    echo "windows: adding Debian's source packages to apt ($list)"
+    as_root tee "$list" >/dev/null <<'SOURCES'
 Types: deb-src
 URIs: http://deb.debian.org/debian
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
+  fi
   as_root apt-get -o DPkg::Lock::Timeout=900 update -qq
 }
 
@@ -79,7 +91,7 @@ build_dep() {
   if [ "$package" = "-" ]; then
     cp -a "$(recipe_value "$name" RECIPE_SOURCE_DIR)" "$work/src"
   else
-    ensure_source_entry
+    ensure_source "$package" "$version"
     (cd "$work" && apt-get source -qq "$package=$version" >/dev/null 2>"$work/fetch.log") ||
       { cat "$work/fetch.log" >&2; return 1; }
     mv "$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -1)" "$work/src"
@@ -93,16 +105,57 @@ build_dep() {
   echo "windows: $name built in $(($(date +%s) - start)) s"
 }
 
-install_missing_packages VIKTORIKS_WINDOWS_PACKAGES
-mkdir -p "$CACHE"
-for dep in qt libjpeg-turbo libsodium googletest; do
-  build_dep "$dep"
-done
-[ "${1:-}" = deps ] && exit 0
+BUILD=$ROOT/build-win
+
+# seal: this run's own view of the files, in its own mount namespace.
+# Everything is read-only but the build tree; /tmp, /dev/shm and the home
+# folder are the run's own. Wine shows the whole file system as drive Z:, and
+# an installer under it writes menu entries into the home folder: this way
+# neither the tests nor Wine can touch the user's own files.
+seal() {
+  local target
+  while read -r target; do
+    target=$(printf '%b' "$target") # findmnt writes a blank as \x20
+    case $target in /proc | /proc/* | /sys | /sys/* | /dev | /dev/*) continue ;; esac
+    mount -o remount,bind,ro "$target" ||
+      { echo "windows: cannot make $target read-only for the run" >&2; return 1; }
+  done < <(findmnt -rn -o TARGET)
+  mount -t tmpfs -o mode=1777 tmpfs /tmp
+  mount -t tmpfs -o mode=1777 tmpfs /dev/shm
+  mount --bind "$BUILD" "$BUILD"
+  mount -o remount,bind,rw "$BUILD"
+  mkdir -p "$BUILD/home"
+  export HOME=$BUILD/home TMPDIR=/tmp
+  # Nothing of the user's desktop reaches the Windows programs: no display,
+  # none of Qt's settings.
+  unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_SESSION_TYPE XDG_CONFIG_HOME XDG_DATA_HOME \
+    XDG_CACHE_HOME DBUS_SESSION_BUS_ADDRESS
+  local name
+  for name in $(compgen -e); do
+    case $name in QT_* | WINE*) unset "$name" ;; esac
+  done
+}
+
+if [ "${VIKTORIKS_WINDOWS_SEALED:-}" != 1 ]; then
+  install_missing_packages VIKTORIKS_WINDOWS_PACKAGES
+  mkdir -p "$CACHE"
+  for dep in qt libjpeg-turbo libsodium googletest; do
+    build_dep "$dep"
+  done
+  [ "${1:-}" = deps ] && exit 0
+  # The rest in a mount namespace and a process namespace of its own (every
+  # Wine process ends with it); a user without root's rights is root only in
+  # a user namespace of the run's own.
+  mkdir -p "$BUILD"
+  namespaces=(--mount --pid --fork --kill-child --mount-proc)
+  [ "$(id -u)" -eq 0 ] || namespaces=(--user --map-root-user "${namespaces[@]}")
+  VIKTORIKS_WINDOWS_SEALED=1 XDG_CACHE_HOME=${XDG_CACHE_HOME:-$HOME/.cache} \
+    exec unshare "${namespaces[@]}" "$ROOT/scripts/windows.sh" "$@"
+fi
+seal
 
 QT_PREFIX=$(prefix_of qt)
 PREFIXES="$QT_PREFIX;$(prefix_of libjpeg-turbo);$(prefix_of libsodium);$(prefix_of googletest)"
-BUILD=$ROOT/build-win
 HOST_QT_CMAKE=$(dirname "$(dpkg-query -L qt6-base-dev | grep -m1 '/cmake/Qt6HostInfo$')")
 
 # The project for Windows: the programs at the top of the install folder.
@@ -114,27 +167,34 @@ export PKG_CONFIG_LIBDIR
 PKG_CONFIG_LIBDIR=$(prefix_of libsodium)/lib/pkgconfig
 
 # Wine for the programs the build and the tests run: a prefix of the build's
-# own, quiet, finding the DLLs of Qt and of the compiler's run-time library.
+# own, quiet, finding the DLLs of Qt and of the compiler's run-time library;
+# Qt's plugins by their Windows path.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 MINGW_RUNTIME=(
   "$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")")"
   "$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")")
-export WINEPREFIX=$BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPATH
+export WINEPREFIX=$BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=" WINEPATH
 WINEPATH="$(winpath "$QT_PREFIX/bin");$(winpath "${MINGW_RUNTIME[0]}");$(winpath "${MINGW_RUNTIME[1]}")"
-export QT_PLUGIN_PATH=$QT_PREFIX/plugins
-mkdir -p "$BUILD"
-# Wine's first start makes its prefix (half a minute); the server then stays
-# up for the build and the tests instead of starting for every program.
-wineserver -p </dev/null >/dev/null 2>&1 || true # (or it still runs from an earlier start)
-wineboot -i >/dev/null 2>&1
+export QT_PLUGIN_PATH
+QT_PLUGIN_PATH=$(winpath "$QT_PREFIX/plugins")
+
+# The warm-up. Wine's first start makes its prefix (half a minute). Then one
+# server runs for the whole build and test run, started here with no test's
+# output attached: a server that a test started would hold that test's
+# output open as long as any other test keeps it busy, and the test would
+# time out at its end.
+wineboot -i </dev/null >/dev/null 2>&1
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+trap 'wineserver -k 2>/dev/null || true' EXIT
+wineboot </dev/null >/dev/null 2>&1
 # The fonts the layouts fall back on where Windows's own are missing, as on
 # Linux: a fresh Wine has none of them.
-for font in /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf; do
+for font in /usr/share/fonts/truetype/{liberation,dejavu}/*.ttf /usr/share/fonts/opentype/urw-base35/URWBookman-*.otf; do
   [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
 done
 # No display for these: Wine's null driver still gives Qt its hidden windows.
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
 
 VIKTORIKS_JOBS=$JOBS build_tree "$BUILD" "${options[@]}"
 

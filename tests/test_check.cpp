@@ -572,7 +572,9 @@ TEST(Checker, OpenErrorsAreExplained) {
 }
 
 // Files whose names differ from the program's only in letter case are all
-// named, with the fix: the program opens its names exactly.
+// named, with the fix: the program opens its names exactly. (Windows names
+// ignore letter case: there a folder cannot hold such twins.)
+#ifndef _WIN32
 TEST(Checker, NamesThatDifferOnlyInLetterCase) {
     const struct {
         const char* name;
@@ -601,6 +603,7 @@ TEST(Checker, NamesThatDifferOnlyInLetterCase) {
             EXPECT_TRUE(text.contains(u(part))) << part << "\n" << text.toStdString();
     }
 }
+#endif
 
 // A quoted excerpt of a UTF-8 text ends between letters, never inside one.
 TEST(Checker, ExcerptsEndBetweenLetters) {

@@ -11,6 +11,7 @@
 #include "tempdir.h"
 #include "tool_run.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,7 +64,7 @@ bool anyContains(const QStringList& list, const QString& part) {
 }
 
 std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -644,6 +645,19 @@ QJsonObject problemOf(const QJsonObject& report, const QString& kind) {
     return {};
 }
 
+// Starts a command line as the teacher types it in the system's shell: sh,
+// or cmd.exe on Windows (which takes the line after /s /c as it is).
+void typedInShell(QProcess& shell, const QString& command) {
+#ifdef _WIN32
+    shell.setProgram(QStringLiteral("cmd.exe"));
+    shell.setNativeArguments(QStringLiteral("/d /s /c \"") + command + '"');
+#else
+    shell.setProgram(QStringLiteral("sh"));
+    shell.setArguments({QStringLiteral("-c"), command});
+#endif
+    shell.start();
+}
+
 } // namespace
 
 // Every command the checker suggests fixes the file it names and nothing
@@ -687,10 +701,10 @@ TEST(Make, TheCheckersAdviceIsSafeToFollow) {
         static const QRegularExpression end(QStringLiteral("( \\(| \\)|\\.$)"));
         command.truncate(command.indexOf(end) < 0 ? command.size() : command.indexOf(end));
         command.replace(0, QStringLiteral("viktoriks-make").size(),
-                        QString::fromUtf8(VIKTORIKS_MAKE));
+                        QDir::toNativeSeparators(QString::fromUtf8(VIKTORIKS_MAKE)));
         QProcess shell;
         shell.setWorkingDirectory(QString::fromStdString(dir.Path().string()));
-        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+        typedInShell(shell, command);
         ASSERT_TRUE(shell.waitForFinished(60'000));
         const std::string said = shell.readAllStandardError().toStdString();
         EXPECT_EQ(readFile(dir / "Tests.dat"), WorkedExample);
@@ -700,7 +714,7 @@ TEST(Make, TheCheckersAdviceIsSafeToFollow) {
             EXPECT_EQ(readFile(dir / c.file), c.bytes);
             // In a folder without a bank it makes one.
             std::filesystem::remove(dir / "Tests.dat");
-            shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+            typedInShell(shell, command);
             ASSERT_TRUE(shell.waitForFinished(60'000));
             EXPECT_EQ(loaded(dir / "Tests.dat").size(), 1);
             continue;

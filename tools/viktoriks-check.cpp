@@ -22,11 +22,11 @@
 #include <QCoreApplication>
 #endif
 
+#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 using namespace kit;
 
@@ -103,7 +103,7 @@ QString verdict(const Result& r) {
 // The report goes out as the check goes: its head and each question as soon
 // as the loader has read it, then what the check found.
 void textHead(const BankCheck& b, bool opened) {
-    print(u8("Файл: %1\n").arg(QString::fromLocal8Bit(b.file.c_str())));
+    print(u8("Файл: %1\n").arg(QString::fromStdString(b.file)));
     if (opened)
         print(u8("Число вопросов в первой строке: %1\n").arg(kit::CheckedBank.QuestionCount));
 }
@@ -164,7 +164,7 @@ void textRest(const Result& r) {
 }
 
 void jsonHead(const BankCheck& b, bool) {
-    print("{\n  \"file\": " + JsonString(QString::fromLocal8Bit(b.file.c_str())) +
+    print("{\n  \"file\": " + JsonString(QString::fromStdString(b.file)) +
           ",\n  \"questionCount\": " + std::to_string(kit::CheckedBank.QuestionCount) +
           ",\n  \"questions\": [");
 }
@@ -273,10 +273,10 @@ int main(int argc, char** argv) {
     const QStringList args = parser.positionalArguments();
     if (args.isEmpty() || QFileInfo(args.front()).isDir()) {
         r.folder = true;
-        if (!args.isEmpty() && ::chdir(QFile::encodeName(args.front()).constData()) != 0)
+        if (!args.isEmpty() && !QDir::setCurrent(args.front()))
             return WrongUse(Info, u8("нет доступа к папке «%1»").arg(args.front()));
     } else {
-        bank = QFile::encodeName(args.front()).toStdString();
+        bank = args.front().toStdString();
     }
 
     FitMeasure measure;

@@ -86,7 +86,7 @@ bool keepBackup(const QByteArray& path, QString* error) {
     const int err = vcl::KeepSecondName(path.toStdString(), bak.toStdString());
     if (err == 0 || err == ENOENT) return true; // kept, or nothing to keep
     *error = u8("не удаётся сохранить старый файл как «%1»; ничего не записано")
-                 .arg(QFile::decodeName(bak));
+                 .arg(QString::fromUtf8(bak));
     return false;
 }
 
@@ -101,15 +101,14 @@ QString existsText(const QString& target) {
 // with the old one kept as NAME.bak.
 bool writeAtomically(const QString& target, const std::string& bytes, bool force,
                      const std::function<QString(const std::string&)>& verify, QString* error) {
-    const QByteArray path = QFile::encodeName(target);
+    const QByteArray path = target.toUtf8();
     const QFileInfo info(target);
     if (!force && (info.exists() || info.isSymLink())) {
         *error = existsText(target);
         return false;
     }
     std::string tmp;
-    if (const int err = vcl::WriteTemporaryFile(
-            QFile::encodeName(info.absolutePath()).toStdString(), bytes, &tmp)) {
+    if (const int err = vcl::WriteTemporaryFile(info.absolutePath().toStdString(), bytes, &tmp)) {
         *error = u8("не удаётся создать файл в папке «%1»: %2")
                      .arg(info.absolutePath(), QString::fromLocal8Bit(std::strerror(err)));
         return false;
@@ -277,7 +276,7 @@ int toMoodle(const QString& to, const QString& bankFile, const QString& output, 
     }
     TestBank bank;
     try {
-        ReadTests(bank, QFile::encodeName(bankFile).toStdString());
+        ReadTests(bank, bankFile.toStdString());
     } catch (const std::exception& e) {
         Print(stderr, u8("viktoriks-make: банк «%1» не читается: программа покажет «%2». "
                          "Подробности: viktoriks-check %1\n")

@@ -137,11 +137,10 @@ int main(int argc, char** argv) {
     using kit::u8;
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption fileOption(
-        "file",
-        u8("файл пароля выхода (по умолчанию %1)")
-            .arg(QFile::decodeName(QByteArray::fromStdString(vcl::ExitPasswordFile()))),
-        u8("ФАЙЛ"));
+    const QCommandLineOption fileOption("file",
+                                        u8("файл пароля выхода (по умолчанию %1)")
+                                            .arg(QString::fromStdString(vcl::ExitPasswordFile())),
+                                        u8("ФАЙЛ"));
     const QCommandLineOption stdinOption("stdin",
                                          u8("прочитать пароль одной строкой со стандартного ввода\n"
                                             "(так же, когда стандартный ввод не терминал)"));
@@ -161,9 +160,8 @@ int main(int argc, char** argv) {
         return *done;
     if (parser.values(fileOption).size() > 1)
         return kit::WrongUse(Info, u8("Параметр --file указан дважды"));
-    const std::string file = parser.isSet(fileOption)
-                                 ? QFile::encodeName(parser.value(fileOption)).toStdString()
-                                 : vcl::ExitPasswordFile();
+    const std::string file =
+        parser.isSet(fileOption) ? parser.value(fileOption).toStdString() : vcl::ExitPasswordFile();
     if (file.empty()) return kit::WrongUse(Info, u8("Имя файла после --file не может быть пустым"));
     const bool fromStdin = parser.isSet(stdinOption);
     if (parser.isSet(checkOption) && fromStdin)

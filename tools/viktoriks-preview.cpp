@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
-#include <unistd.h>
 
 using namespace kit;
 
@@ -131,7 +130,7 @@ int main(int argc, char** argv) {
         Print(stderr, u8("viktoriks-preview: не удаётся создать папку «%1»\n").arg(target));
         return 1;
     }
-    if (::chdir(QFile::encodeName(folder).constData()) != 0)
+    if (!QDir::setCurrent(folder))
         return WrongUse(Info, u8("нет доступа к папке «%1»").arg(folder));
 
     QuizScreens window;

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
 
     std::string folder;
     if (!parser.positionalArguments().isEmpty()) {
-        folder = QFile::encodeName(parser.positionalArguments().front()).toStdString();
+        folder = parser.positionalArguments().front().toStdString();
     } else {
         folder = vcl::ReadResultsFolder(vcl::ResultsFolderSettingFile());
         if (folder.empty())

@@ -6,6 +6,8 @@
 ; password: asked twice, or for a silent install on many machines
 ;   viktoriks-1.0-setup.exe /S /PASSWORD=secret
 ;   viktoriks-1.0-setup.exe /S /PASSWORDHASH=$argon2id$...
+; (a value runs to the next " /" option, or is quoted whole:
+; "/PASSWORD=Лето 7")
 ; The uninstaller removes everything but the password folder, unless it is
 ; given /REMOVEPASSWORD.
 Unicode true
@@ -38,13 +40,77 @@ Page custom PasswordPage PasswordPageLeave
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "Russian"
 
+; The value of one of the installer's options with a value ("/PASSWORD="):
+; what follows it on the command line up to the next " /" option or the end,
+; or up to the closing quote when the option is quoted whole
+; ("/PASSWORD=Лето 7"). GetOptions would end the value at its first "/",
+; and a hash is full of them.
+;   Push "/PASSWORD="   Call CommandOption   Pop $0   ("" when not given)
+Function CommandOption
+  Exch $0 ; the option
+  Push $1 ; the command line, then what follows the option
+  Push $2 ; a place in it
+  Push $3 ; the option's length, then a piece of the line
+  Push $4 ; the character before the option
+  Push $5 ; the value
+  ${GetParameters} $1
+  StrLen $3 $0
+  StrCpy $2 0
+  StrCpy $5 ""
+  ${Do}
+    StrCpy $4 $1 $3 $2
+    ${IfThen} $4 == "" ${|} ${Break} ${|}
+    ${If} $4 == $0
+      StrCpy $4 " "
+      ${If} $2 > 0
+        IntOp $4 $2 - 1
+        StrCpy $4 $1 1 $4
+      ${EndIf}
+      ${If} $4 == " "
+      ${OrIf} $4 == '"'
+        IntOp $2 $2 + $3
+        StrCpy $1 $1 "" $2
+        StrCpy $2 0
+        ${Do}
+          ${If} $4 == '"'
+            StrCpy $3 $1 1 $2
+            ${IfThen} $3 == '"' ${|} ${Break} ${|}
+          ${Else}
+            StrCpy $3 $1 2 $2
+            ${IfThen} $3 == " /" ${|} ${Break} ${|}
+          ${EndIf}
+          ${IfThen} $3 == "" ${|} ${Break} ${|}
+          IntOp $2 $2 + 1
+        ${Loop}
+        StrCpy $5 $1 $2
+        ; without the blanks before the next option
+        ${Do}
+          StrCpy $3 $5 1 -1
+          ${IfThen} $3 != " " ${|} ${Break} ${|}
+          StrCpy $5 $5 -1
+        ${Loop}
+        ${Break}
+      ${EndIf}
+    ${EndIf}
+    IntOp $2 $2 + 1
+  ${Loop}
+  StrCpy $0 $5
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
 Function .onInit
   SetRegView 64
-  ${GetParameters} $0
-  ClearErrors
-  ${GetOptions} $0 "/PASSWORD=" $Password
-  ClearErrors
-  ${GetOptions} $0 "/PASSWORDHASH=" $PasswordHash
+  Push "/PASSWORD="
+  Call CommandOption
+  Pop $Password
+  Push "/PASSWORDHASH="
+  Call CommandOption
+  Pop $PasswordHash
   ; Without either, a silent install keeps the password that is set (or the
   ; shipped one).
 FunctionEnd
@@ -94,19 +160,26 @@ Section "Викторикс"
   CreateDirectory "$APPDATA\Viktoriks"
   nsExec::ExecToLog 'icacls "$APPDATA\Viktoriks" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F *S-1-5-32-544:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX'
   Pop $0
+  ; The password or its hash goes to the tool on its standard input, through
+  ; a file that only this installer's temporary folder holds and that is
+  ; removed at once: the tool writes the setting atomically, and a hash only
+  ; when the program would take it.
+  StrCpy $1 ""
+  InitPluginsDir
   ${If} $PasswordHash != ""
-    FileOpen $0 "$APPDATA\Viktoriks\exit-password" w
+    FileOpen $0 "$PLUGINSDIR\password" w
     FileWrite $0 "$PasswordHash$\n"
     FileClose $0
+    StrCpy $1 "--hash"
   ${ElseIf} $Password != ""
-    ; The password goes to the tool on its standard input (UTF-16 after its
-    ; byte-order mark), through a file that only this installer's temporary
-    ; folder holds and that is removed at once.
-    InitPluginsDir
+    ; (UTF-16 after its byte-order mark)
     FileOpen $0 "$PLUGINSDIR\password" w
     FileWriteUTF16LE /BOM $0 "$Password$\n"
     FileClose $0
-    nsExec::ExecToLog 'cmd.exe /c ""$INSTDIR\viktoriks-passwd.exe" --stdin < "$PLUGINSDIR\password""'
+    StrCpy $1 "--stdin"
+  ${EndIf}
+  ${If} $1 != ""
+    nsExec::ExecToLog 'cmd.exe /c ""$INSTDIR\viktoriks-passwd.exe" $1 < "$PLUGINSDIR\password""'
     Pop $1
     Delete "$PLUGINSDIR\password"
     ${If} $1 != 0
@@ -115,9 +188,12 @@ Section "Викторикс"
     ${EndIf}
   ${EndIf}
 
+  ; The shortcuts start in the demo quiz's folder (the working folder of a
+  ; shortcut is the output folder when it is made): the quiz reads its bank
+  ; and pictures from there.
   CreateDirectory "$SMPROGRAMS\Викторикс"
-  CreateShortcut "$SMPROGRAMS\Викторикс\Викторикс (демонстрационная викторина).lnk" "$INSTDIR\viktoriks.exe" "" "$INSTDIR\viktoriks.exe" 0 SW_SHOWNORMAL "" "Демонстрационная викторина"
   SetOutPath "$INSTDIR\demo"
+  CreateShortcut "$SMPROGRAMS\Викторикс\Викторикс (демонстрационная викторина).lnk" "$INSTDIR\viktoriks.exe" "" "$INSTDIR\viktoriks.exe" 0 SW_SHOWNORMAL "" "Демонстрационная викторина"
   CreateShortcut "$SMPROGRAMS\Викторикс\Проверка викторины.lnk" "$SYSDIR\cmd.exe" '/k "$INSTDIR\viktoriks-check.exe" --help'
   CreateShortcut "$SMPROGRAMS\Викторикс\Пароль выхода.lnk" "$SYSDIR\cmd.exe" '/k "$INSTDIR\viktoriks-passwd.exe"'
   CreateShortcut "$SMPROGRAMS\Викторикс\Руководство учителя.lnk" "$INSTDIR\guide.md"

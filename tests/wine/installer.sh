@@ -29,8 +29,10 @@ expect_file() {
 rm -rf "$installed" "$drive/ProgramData/Viktoriks" "$menu"
 
 for way in hash password; do
+  # The hash (full of "/") runs up to the next option; the password with a
+  # blank is quoted whole.
   if [ "$way" = hash ]; then
-    wine "$setup" /S "/PASSWORDHASH=$hash" || fail "the silent install with a hash ended with $?"
+    wine "$setup" "/PASSWORDHASH=$hash" /S || fail "the silent install with a hash ended with $?"
   else
     wine "$setup" /S "/PASSWORD=Лето 7" || fail "the silent install with a password ended with $?"
   fi
@@ -50,13 +52,24 @@ done
 entries=$(find "$menu" -name '*.lnk' 2>/dev/null | wc -l)
 [ "$entries" -eq 5 ] || fail "Start-menu entries: $entries, not 5"
 
-# From the installed folder alone: no search path of the build's.
-if ! out=$(env -u WINEPATH -u QT_PLUGIN_PATH wine 'C:\Program Files\Viktoriks\viktoriks-check.exe' \
-  'C:\Program Files\Viktoriks\demo\Tests.dat' 2>&1); then
-  fail "viktoriks-check from the Start menu's folder: $out"
-fi
-if ! out=$(env -u WINEPATH -u QT_PLUGIN_PATH wine 'C:\Program Files\Viktoriks\viktoriks.exe' --help 2>&1); then
-  fail "viktoriks --help from the Start menu's folder: $out"
+# The demo's entry: the quiz, started in the demo folder (where its bank is).
+demo=$menu/Викторикс\ \(демонстрационная\ викторина\).lnk
+said=$(strings -el "$demo" 2>/dev/null)
+grep -qFx 'C:\Program Files\Viktoriks\viktoriks.exe' <<<"$said" ||
+  fail "the demo's entry does not start the installed quiz: $said"
+grep -qFx 'C:\Program Files\Viktoriks\demo' <<<"$said" ||
+  fail "the demo's entry does not start in the demo folder: $said"
+
+# From the installed folder alone: no search path of the build's. The quiz
+# from the demo's entry is still running after 20 s (a missing DLL or plugin
+# would have ended it at once); the checker finds the demo bank in order.
+export -n WINEPATH QT_PLUGIN_PATH
+status=0
+(cd "$installed/demo" && timeout 20 wine 'C:\Program Files\Viktoriks\viktoriks.exe') >/dev/null 2>&1 ||
+  status=$?
+[ "$status" -eq 124 ] || fail "the quiz from the demo's entry ended with $status within 20 s"
+if ! out=$(cd "$installed/demo" && wine 'C:\Program Files\Viktoriks\viktoriks-check.exe' 2>&1); then
+  fail "viktoriks-check in the demo folder: $out"
 fi
 
 # The uninstaller runs a copy of itself and ends at once: wait for its work.
@@ -68,6 +81,13 @@ done
 [ -e "$installed" ] && fail "left after the uninstall: $(find "$installed" | head -5)"
 [ -e "$menu" ] && fail "Start-menu entries left after the uninstall"
 [ -f "$setting" ] || fail "the uninstall removed the password setting"
+wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Viktoriks' /reg:64 >/dev/null 2>&1 &&
+  fail "the uninstall left its entry in the list of programs"
+left=$(cd "$drive" && find . \( -ipath '*viktoriks*' -o -path '*Викторикс*' \) \
+  ! -path ./ProgramData/Viktoriks ! -path ./ProgramData/Viktoriks/exit-password)
+if [ -n "$left" ]; then
+  fail "left after the uninstall besides the password: $left"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "installer: $failures failures" >&2

@@ -348,7 +348,7 @@ private:
 
     // The command that writes this bank anew, as the program reads it, in
     // its own place (the old file kept beside it as a .bak).
-    QString remake() const { return RemakeCommand(QString::fromLocal8Bit(r_.file.c_str())); }
+    QString remake() const { return RemakeCommand(QString::fromStdString(r_.file)); }
 
     void add(const char* kind, long line, long column, Severity s, QString message, QString hint) {
         r_.problems.push_back({kind, line, column, std::move(message), std::move(hint), s});
@@ -359,7 +359,7 @@ private:
         switch (ioCode_) {
         case vcl::ioFileNotFound:
         case vcl::ioPathNotFound:
-            message = u8("Файла %1 нет.").arg(QString::fromLocal8Bit(r_.file.c_str()));
+            message = u8("Файла %1 нет.").arg(QString::fromStdString(r_.file));
             hint = u8("Программа ищет «Tests.dat» в папке, из которой её запустили. Положите "
                       "банк туда под этим именем (или сделайте его: viktoriks-make).");
             break;
@@ -592,7 +592,7 @@ private:
     // loader's complaints say nothing useful, the converter is the fix.
     void checkMoodle() {
         if (!r_.error) return;
-        QFile file(QString::fromLocal8Bit(r_.file.c_str()));
+        QFile file(QString::fromStdString(r_.file));
         if (!file.open(QIODevice::ReadOnly) || file.size() > (4 << 20)) return;
         const QString text = DecodeInput(file.readAll(), nullptr);
         if (ParseBankText(text)) return;
@@ -604,8 +604,7 @@ private:
                 .arg(gift ? u8("GIFT") : u8("Aiken")),
             u8("Сделайте из него банк: viktoriks-make --from %1 -o Tests.dat %2 (готовый "
                "Tests.dat эта команда не заменит).")
-                .arg(gift ? u8("gift") : u8("aiken"),
-                     ShellWord(QString::fromLocal8Bit(r_.file.c_str()))));
+                .arg(gift ? u8("gift") : u8("aiken"), ShellWord(QString::fromStdString(r_.file))));
     }
 
     void checkFirstNumber() {

@@ -100,7 +100,7 @@ QString Utf16Kind(const QByteArray& bytes) {
 }
 
 QString Utf16Name(const std::string& path) {
-    QFile f(QString::fromLocal8Bit(path.c_str()));
+    QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) return QString();
     return Utf16Kind(f.read(1 << 16));
 }
@@ -112,14 +112,6 @@ std::string Utf8Head(const std::string& utf8, std::size_t max) {
     while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80)
         --n;
     return utf8.substr(0, n);
-}
-
-QString ShellWord(const QString& file) {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._/+,-]+$"));
-    QString word = file.startsWith('-') ? QStringLiteral("./") + file : file;
-    if (!plain.match(word).hasMatch())
-        word = '\'' + word.replace('\'', QStringLiteral("'\\''")) + '\'';
-    return word;
 }
 
 QString RemakeCommand(const QString& file) {

@@ -49,8 +49,9 @@ QString Utf16Name(const std::string& path);
 // The first bytes of UTF-8 text, at most max, never cut inside a character.
 std::string Utf8Head(const std::string& utf8, std::size_t max);
 
-// A file name as one word of a shell command: quoted when it needs it, and
-// never taken for an option.
+// A file name as one word of a command typed in the system's shell (sh on
+// Linux, cmd.exe on Windows): quoted when it needs it, and never taken for an
+// option (shellword_posix.cpp, shellword_win32.cpp).
 QString ShellWord(const QString& file);
 
 // The command that writes the bank file anew as the program reads it, in its
