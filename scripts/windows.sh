@@ -200,9 +200,12 @@ VIKTORIKS_JOBS=$JOBS build_tree "$BUILD" "${options[@]}"
 
 # The tests under Wine, on Qt's offscreen platform. A test that hangs fails
 # after two minutes instead of holding the suite.
+# The zip and the installer are made and tried even when a test failed; the
+# phase fails at its end then.
+failed=0
 if [ "${1:-}" != build ]; then
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" \
-    --timeout 120
+    --timeout 120 || failed=1
 fi
 
 # What a school gets: the programs, stripped, with what they need beside them.
@@ -228,5 +231,9 @@ makensis -V2 -DVERSION="$VERSION" -DSTAGE="$STAGE" -DOUTFILE="$BUILD/viktoriks-$
   "$ROOT/packaging/windows/viktoriks.nsi"
 echo "windows: $(du -h "$BUILD/viktoriks-$VERSION-setup.exe" | cut -f1) $BUILD/viktoriks-$VERSION-setup.exe"
 if [ "${1:-}" != build ]; then
-  "$ROOT/tests/wine/installer.sh" "$BUILD/viktoriks-$VERSION-setup.exe"
+  "$ROOT/tests/wine/installer.sh" "$BUILD/viktoriks-$VERSION-setup.exe" || failed=1
+fi
+if [ "$failed" -ne 0 ]; then
+  echo "windows: tests failed (see above)" >&2
+  exit 1
 fi
