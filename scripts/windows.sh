@@ -190,7 +190,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot </dev/null >/dev/null 2>&1
 # The fonts the layouts fall back on where Windows's own are missing, as on
 # Linux: a fresh Wine has none of them.
-for font in /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf; do
+for font in /usr/share/fonts/truetype/{liberation,dejavu}/*.ttf /usr/share/fonts/opentype/urw-base35/URWBookman-*.otf; do
   [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
 done
 # No display for these: Wine's null driver still gives Qt its hidden windows.

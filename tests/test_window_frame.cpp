@@ -228,9 +228,6 @@ TEST_F(FrameTest, TickingLooksAsDrawingTheBarWhole) {
     }
 }
 
-// Drags need the pointer moved by QTest, which waits for the system cursor:
-// on the offscreen platform under Windows it never arrives.
-#ifndef _WIN32
 TEST_F(FrameTest, DraggingTheBarMovesTheWindow) {
     StartProgram();
     Settle();
@@ -258,7 +255,6 @@ TEST_F(FrameTest, DraggingTheBarMovesTheWindow) {
     QTest::mouseClick(Form1->SpeedButton3, Qt::LeftButton);
     EXPECT_EQ(QPoint(Form2->Left(), Form2->Top()), dragged);
 }
-#endif
 
 // --- placement before the first showing -------------------------------------------------
 

@@ -12,11 +12,15 @@ function(add_window_test name)
   # Under Wine the programs of one prefix share one desktop, where a window
   # of one test program takes the activation from another's: one at a time.
   set(desktop_lock "")
+  set(platform "QT_QPA_PLATFORM=offscreen")
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     set(desktop_lock RESOURCE_LOCK wine_desktop)
+    # Wine keeps the QT_ variables of Linux from its programs and passes its
+    # own WINEQT_ ones under their QT_ names instead.
+    set(platform "WINEQT_QPA_PLATFORM=offscreen")
   endif()
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${desktop_lock}
+    PROPERTIES ENVIRONMENT "${platform}" ${desktop_lock}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -2,6 +2,7 @@
 #include "platform/window/application.h"
 
 #include "platform/runtime/errors.h"
+#include "platform/window/fonts.h"
 
 #include <QFont>
 #include <QImageReader>
@@ -28,6 +29,7 @@ bool Dispatch(const std::function<void()>& handler) {
 TApplication::TApplication(int& argc, char** argv) {
     // The quiz program has chosen its platform before (display.h); the tools
     // and tests choose theirs.
+    UseSystemFonts();
     qt_ = std::make_unique<QApplication>(argc, argv);
     Application = this;
     // A log-off or shut-down asks the main form whether it may close; a

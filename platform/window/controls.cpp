@@ -2,6 +2,7 @@
 #include "platform/window/controls.h"
 
 #include "platform/runtime/errors.h"
+#include "platform/window/fonts.h"
 #include "platform/window/forms.h"
 #include "platform/window/jpeg.h"
 
@@ -37,8 +38,8 @@ QString InstalledFace(const char* family) {
         const qsizetype bracket = listed.indexOf(u" [");
         installed.append(bracket < 0 ? listed : listed.left(bracket));
     }
-    QString face = name;
-    for (const QString& candidate : QStringList{name} + QFont::substitutes(name)) {
+    QString face = SystemFace(name);
+    for (const QString& candidate : QStringList{face} + QFont::substitutes(name)) {
         if (installed.contains(candidate, Qt::CaseInsensitive)) {
             face = candidate;
             break;

@@ -22,9 +22,10 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // ssLeft 8, ssRight 16, ssMiddle 32, ssDouble 64.
 using TShiftState = unsigned;
 
-// The installed face that draws a layout's family: the family itself where the
-// machine has it, else the first of its substitutes it has (the family's own
-// name when it has none of them).
+// The installed face that draws a layout's family: the family itself (or the
+// face that took its place on this system, fonts.h) where the machine has it,
+// else the first of its substitutes it has (that system face's name when it
+// has none of them).
 QString InstalledFace(const char* family);
 
 // A font as the layouts give it: face, character height in pixels, weight,

@@ -3,7 +3,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -152,18 +151,7 @@ void OnScreenGuard::scheduleCheck() {
 
 void OnScreenGuard::check() {
     if (window_->isHidden()) return;
-    QWindow* handle = window_->windowHandle();
-    if (!handle) return;
-    const Qt::WindowStates state = handle->windowStates();
-    if (state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        handle->setWindowStates(Qt::WindowNoState);
-        window_->setWindowState(Qt::WindowNoState);
-    }
-    if (const QScreen* screen = handle->screen()) {
-        const QRect outer = window_->frameGeometry();
-        const QPoint inside = Inside(outer, screen->availableGeometry());
-        if (inside != outer.topLeft()) window_->move(inside);
-    }
+    backToNormalInside();
     checkX11State();
 }
 

@@ -38,6 +38,9 @@ protected:
 private:
     void scheduleCheck();
     void check();
+    // Back from minimised, maximised or full screen, and inside the work area
+    // of its screen, through Qt.
+    void backToNormalInside();
     void mapped();
     void checkX11State();
 

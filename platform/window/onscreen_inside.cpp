@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The place inside the work area, the same for every system's guard.
+// What every system's guard does through Qt alone: the normal state and the
+// place inside the work area.
 #include "platform/window/onscreen.h"
 
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace vcl {
@@ -14,6 +18,21 @@ QPoint OnScreenGuard::Inside(const QRect& outer, const QRect& workArea) {
     x = std::max(x, workArea.left());
     y = std::max(y, workArea.top());
     return {x, y};
+}
+
+void OnScreenGuard::backToNormalInside() {
+    QWindow* handle = window_->windowHandle();
+    if (!handle) return;
+    if (handle->windowStates() &
+        (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        handle->setWindowStates(Qt::WindowNoState);
+        window_->setWindowState(Qt::WindowNoState);
+    }
+    if (const QScreen* screen = handle->screen()) {
+        const QRect outer = window_->frameGeometry();
+        const QPoint inside = Inside(outer, screen->availableGeometry());
+        if (inside != outer.topLeft()) window_->move(inside);
+    }
 }
 
 } // namespace vcl

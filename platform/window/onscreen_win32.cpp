@@ -71,6 +71,7 @@ bool OnScreenGuard::eventFilter(QObject* watched, QEvent* event) {
             scheduleCheck();
             break;
         case QEvent::WindowStateChange:
+        case QEvent::Move:
         case QEvent::Hide:
             scheduleCheck();
             break;
@@ -91,21 +92,11 @@ void OnScreenGuard::scheduleCheck() {
 
 void OnScreenGuard::check() {
     if (window_->isHidden()) return;
-    QWindow* handle = window_->windowHandle();
-    if (handle &&
-        handle->windowStates() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-        handle->setWindowStates(Qt::WindowNoState);
+    backToNormalInside();
     HWND hwnd = hwndOf(window_);
     if (!hwnd) return;
+    // What Qt has not heard of yet (the window minimised past its notice).
     if (::IsIconic(hwnd) || ::IsZoomed(hwnd)) ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-    RECT r{};
-    if (::GetWindowRect(hwnd, &r)) {
-        const QRect outer(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        const QPoint inside = Inside(outer, workAreaOf(hwnd));
-        if (inside != outer.topLeft())
-            ::SetWindowPos(hwnd, nullptr, inside.x(), inside.y(), 0, 0,
-                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
     if (keptOnTop(window_) && !(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST))
         ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

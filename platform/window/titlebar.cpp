@@ -4,6 +4,7 @@
 #include "platform/window/controls.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,6 +46,11 @@ bool AllInFont(const QFontMetricsF& metrics, QStringView text) {
     for (const QChar c : text)
         if (!metrics.inFont(c)) return false;
     return true;
+}
+
+bool windowManagerPlaces() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
 } // namespace
@@ -130,8 +136,13 @@ bool TTitleBar::event(QEvent* event) {
 void TTitleBar::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() != Qt::LeftButton) return;
-    // The window manager's own move where it offers one; else ours.
-    if (QWindow* handle = window()->windowHandle(); handle && handle->startSystemMove()) return;
+    // The window manager's own move where one places the windows (X11,
+    // Wayland); else ours. Windows has none: its system move starts from a
+    // message handled after the press, and after a short click it would
+    // carry the window along with the pointer until the next click.
+    if (QWindow* handle = window()->windowHandle();
+        handle && windowManagerPlaces() && handle->startSystemMove())
+        return;
     dragging_ = true;
     grabOffset_ = event->globalPosition().toPoint() - window()->pos();
 }
