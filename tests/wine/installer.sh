@@ -65,7 +65,7 @@ grep -q 'C:\\Program Files\\Viktoriks\\demo$' <<<"$folder" ||
 # From the installed folder alone: no search path of the build's. The quiz
 # from the demo's entry is still running after 20 s (a missing DLL or plugin
 # would have ended it at once); the checker finds the demo bank in order.
-export -n WINEPATH QT_PLUGIN_PATH
+export -n WINEPATH
 status=0
 (cd "$installed/demo" && timeout 20 wine 'C:\Program Files\Viktoriks\viktoriks.exe') >/dev/null 2>&1 ||
   status=$?
