@@ -142,6 +142,10 @@ seal() {
   mount -o remount,bind,rw "$BUILD"
   mkdir -p "$BUILD/home"
   export HOME=$BUILD/home TMPDIR=/tmp
+  # Wine names Linux files in the locale's encoding: the tests' Cyrillic
+  # names need UTF-8, whatever the user's locale.
+  export LC_ALL=C.UTF-8
+  unset LANGUAGE
   # Nothing of the user's desktop reaches the Windows programs: no display,
   # none of Qt's settings.
   unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_SESSION_TYPE XDG_CONFIG_HOME XDG_DATA_HOME \
