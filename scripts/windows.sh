@@ -224,7 +224,8 @@ VIKTORIKS_JOBS=$JOBS build_tree "$BUILD" "${options[@]}"
 # phase fails at its end then.
 failed=0
 if [ "${1:-}" != build ]; then
-  WINEQT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" \
+  WINEQT_QPA_PLATFORM=offscreen setarch x86_64 -R \
+    ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" \
     --timeout 120 || failed=1
 fi
 
