@@ -126,13 +126,24 @@ void WhenTheBoxIsUp(std::function<void()> step) {
     });
 }
 
-TEST_F(ErrorBoxTest, AlwaysOnTopComesBackWhenTheOutermostBoxCloses) {
+// A box belongs to the window it comes from, stays on top above it, and the
+// quiz keeps its on-top place beneath it.
+TEST_F(ErrorBoxTest, BoxesLieAboveTheWindowTheyComeFrom) {
     StartProgram();
     vcl::Application->SetErrorSink(nullptr); // real boxes
     ASSERT_TRUE(OnTop(Form1));
     std::vector<std::string> seen;
     auto look = [&](const char* when) {
-        seen.push_back(std::string(when) + (OnTop(Form1) ? ": on top" : ": not on top"));
+        std::string line =
+            std::string(when) + (OnTop(Form1) ? ": quiz on top" : ": quiz not on top");
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            const QWidget* owner = box->parentWidget();
+            line += owner == Form1 ? ", box of the quiz"
+                    : owner        ? ", box of a box"
+                                   : ", box of nobody";
+            line += OnTop(box) ? " on top" : " not on top";
+        }
+        seen.push_back(line);
     };
     WhenTheBoxIsUp([&] {
         look("outer open");
@@ -144,10 +155,10 @@ TEST_F(ErrorBoxTest, AlwaysOnTopComesBackWhenTheOutermostBoxCloses) {
     look("outer closed");
     const std::vector<std::string> expected = {
         // clang-format off
-        "outer open: not on top",
-        "inner open: not on top",
-        "inner closed: not on top",
-        "outer closed: on top",
+        "outer open: quiz on top, box of the quiz on top",
+        "inner open: quiz on top, box of a box on top",
+        "inner closed: quiz on top, box of the quiz on top",
+        "outer closed: quiz on top",
         // clang-format on
     };
     EXPECT_EQ(seen, expected);

@@ -330,9 +330,8 @@ TEST_F(StartUpTest, ClosingAnErrorBoxRunsNoActivation) {
     EXPECT_EQ(seen.text, "File not found.");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, 1);
-    EXPECT_FALSE(seen.mainOnTop)
-        << "the main window gives up its on-top place while the box is open";
-    EXPECT_TRUE(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "and takes it back";
+    EXPECT_TRUE(seen.mainOnTop) << "the main window stays on top beneath the box";
+    EXPECT_TRUE(Form1->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(Form1->isActiveWindow()) << "the focus goes back to the window that had it";
     Form1->activateWindow(); // as a window manager would do it
     QCoreApplication::processEvents();

@@ -20,6 +20,13 @@ add_executable(viktoriks-test-xkb-group x11/xkbgroup.c)
 target_link_libraries(viktoriks-test-xkb-group PRIVATE PkgConfig::X11)
 set_target_properties(viktoriks-test-xkb-group PROPERTIES AUTOMOC OFF AUTORCC OFF)
 
+# Another program's window raising itself over the quiz, and the window
+# manager's keyboard move, as the window-manager tests need them.
+pkg_check_modules(XCB_TOOL REQUIRED IMPORTED_TARGET xcb)
+add_executable(viktoriks-test-xtool x11/xtool.c)
+target_link_libraries(viktoriks-test-xtool PRIVATE PkgConfig::XCB_TOOL)
+set_target_properties(viktoriks-test-xtool PROPERTIES AUTOMOC OFF AUTORCC OFF)
+
 # The sanitizer build runs several times slower: longer deadlines.
 set(x11_time_scale 1)
 if(VIKTORIKS_SANITIZE)
@@ -32,7 +39,7 @@ function(add_x11_test name script)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT 120
     LABELS x11
-    ENVIRONMENT "VIKTORIKS_X11_TIME_SCALE=${x11_time_scale};VIKTORIKS_CAPTION_TOOL=$<TARGET_FILE:viktoriks-test-caption>")
+    ENVIRONMENT "VIKTORIKS_X11_TIME_SCALE=${x11_time_scale};VIKTORIKS_CAPTION_TOOL=$<TARGET_FILE:viktoriks-test-caption>;VIKTORIKS_XTOOL=$<TARGET_FILE:viktoriks-test-xtool>")
 endfunction()
 
 set(program $<TARGET_FILE:viktoriks>)
@@ -44,7 +51,6 @@ add_x11_test(x11_exit exit.sh ${program} ${demo})
 add_x11_test(x11_exit_retype retype.sh ${program} ${demo})
 add_x11_test(x11_exit_own_password exit.sh ${program} ${demo} $<TARGET_FILE:viktoriks-passwd>)
 add_x11_test(x11_logoff logoff.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-sm>)
-add_x11_test(x11_errorbox errorbox.sh ${program} ${demo})
 add_x11_test(x11_lock lock.sh ${program} ${demo})
 add_x11_test(x11_lock_damaged_setting lock.sh ${program} ${demo} damaged)
 add_x11_test(x11_env env.sh ${program} ${demo})
@@ -58,9 +64,11 @@ foreach(compositor sway mutter)
 endforeach()
 add_x11_test(x11_keyboard keyboard.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-xkb-group>)
 
-# The quiz under each window manager of school desktops: one script, one row a manager.
-foreach(wm metacity marco xfwm4 openbox icewm fluxbox)
+# The quiz and its error boxes under each window manager of school desktops:
+# one script, one row a manager.
+foreach(wm metacity marco xfwm4 openbox icewm fluxbox mutter kwin_x11)
   add_x11_test(x11_wm_${wm} wm.sh ${wm} ${program} ${demo})
+  add_x11_test(x11_errorbox_${wm} errorbox.sh ${wm} ${program} ${demo})
 endforeach()
 
 # A class of 25 with the results journal on, ended by "viktoriks-lesson stop";

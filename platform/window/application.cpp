@@ -3,6 +3,8 @@
 
 #include "platform/runtime/errors.h"
 #include "platform/window/fonts.h"
+#include "platform/window/forms.h"
+#include "platform/window/onscreen.h"
 
 #include <QFont>
 #include <QImageReader>
@@ -118,27 +120,26 @@ void TApplication::ShowErrorText(const AnsiString& message) {
         errorSink_(text);
         return;
     }
-    // The box must be seen: the program's always-on-top windows give up that
-    // place while it is open.
-    std::vector<TCustomForm*> suspended;
-    if (errorBoxes_++ == 0)
-        for (TCustomForm* form : calls_)
-            if (form->StaysOnTop()) {
-                form->SuspendOnTop(true);
-                suspended.push_back(form);
-            }
     {
-        QMessageBox box(QMessageBox::Critical, FromAnsi(title_), FromAnsi(text), QMessageBox::Ok);
+        // The box is part of the quiz's screen: it belongs to the window it
+        // comes from (an open box, else the program's active window, else
+        // the main window), lies above it, and is kept on the screen and in
+        // front like the program's forms; the quiz stays on top beneath it.
+        QWidget* owner = QApplication::activeModalWidget();
+        if (!owner) {
+            QWidget* active = QApplication::activeWindow();
+            const bool ours =
+                active && std::find(forms_.begin(), forms_.end(), active) != forms_.end();
+            owner = ours ? active : mainForm_;
+        }
+        QMessageBox box(QMessageBox::Critical, FromAnsi(title_), FromAnsi(text), QMessageBox::Ok,
+                        owner);
         box.setWindowModality(Qt::ApplicationModal);
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         box.setTextFormat(Qt::PlainText);
+        const OnScreenGuard guard(&box, OnScreenGuard::ErrorBox);
         box.exec();
     }
-    --errorBoxes_;
-    // A form freed while the box was open is passed over.
-    for (TCustomForm* form : suspended)
-        if (std::find(calls_.begin(), calls_.end(), form) != calls_.end())
-            form->SuspendOnTop(false);
     // The keyboard goes back to the window that had it.
     if (mainCalls_) mainCalls_->RestoreFocus();
 }

@@ -35,8 +35,6 @@ public:
     virtual void Show() = 0;
     virtual bool CloseQuery() = 0;
     virtual bool StaysOnTop() const = 0;
-    // Gives up or takes back the always-on-top place (error boxes).
-    virtual void SuspendOnTop(bool suspend) = 0;
     // Gives the keyboard back to the program's form that last had it.
     virtual void RestoreFocus() = 0;
 };
@@ -90,9 +88,10 @@ public:
     bool Terminated() const { return terminated_; }
 
     // The standard error report: a modal box captioned with the title, a
-    // stop icon and one confirming button. While it is open the program's
-    // windows take no input and give up their always-on-top place; timers
-    // go on.
+    // stop icon and one confirming button. It belongs to the program's
+    // window that had the keyboard (or to the box it opens from) and lies
+    // above it; the quiz stays on top beneath it. While it is open the
+    // program's windows take no input; timers go on.
     void ShowException(const std::exception& error);
     void ShowErrorText(const AnsiString& message);
 
@@ -115,7 +114,6 @@ private:
     std::vector<TCustomForm*> calls_; // the same forms, as the application sees them
     bool terminated_ = false;
     std::unique_ptr<class QTimer> endTimer_;
-    int errorBoxes_ = 0;
     std::function<void(const AnsiString&)> errorSink_;
 };
 

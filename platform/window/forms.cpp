@@ -34,7 +34,7 @@ TForm::TForm()
     client_->setAutoFillBackground(true);
     client_->move(FrameMetrics::ClientOrigin());
     titleBar_->move(FrameMetrics::Border, FrameMetrics::Border);
-    guard_ = std::make_unique<OnScreenGuard>(this);
+    guard_ = std::make_unique<OnScreenGuard>(this, OnScreenGuard::NormalForm);
 }
 
 TForm::~TForm() {
@@ -99,8 +99,11 @@ void TForm::Show() {
             placed_ = true;
             place();
         }
-        applyOnTop();
+        // The others first: the quiz below the dialog takes its place in
+        // the band of the windows on top before the dialog comes up there.
+        applyOnTopToAll(this);
         QWidget::show();
+        applyOnTopToAll();
     }
     raise();
     activateWindow();
@@ -127,6 +130,7 @@ void TForm::Hide() {
     if (isHidden()) return;
     const bool wasActive = lastFocused == this;
     QWidget::hide();
+    applyOnTopToAll();
     if (!wasActive || !Application) return;
     TForm* next = nullptr;
     for (TForm* form : Application->Forms())
@@ -164,17 +168,28 @@ void TForm::SetEnabled(bool enabled) {
 void TForm::SetFormStyle(TFormStyle style) {
     if (style == style_) return;
     style_ = style;
-    applyOnTop();
+    guard_->SetRank(style == fsStayOnTop ? OnScreenGuard::OnTopForm : OnScreenGuard::NormalForm);
+    applyOnTopToAll();
 }
 
-void TForm::SuspendOnTop(bool suspend) {
-    onTopSuspended_ = suspend;
-    applyOnTop();
+void TForm::applyOnTopToAll(const TForm* showing) {
+    if (!Application) return applyOnTop(showing);
+    for (TForm* form : Application->Forms())
+        form->applyOnTop(showing);
 }
 
-void TForm::applyOnTop() {
+void TForm::applyOnTop(const TForm* showing) {
+    // A normal form stays above other programs' windows too while another
+    // form of the program is shown on top (the exit dialog above the quiz):
+    // the desktop stays out of reach, and the guard keeps the two in order.
+    bool onTop = style_ == fsStayOnTop;
+    if (Application)
+        for (const TForm* form : Application->Forms())
+            if (form != this && (form->Visible() || form == showing) &&
+                form->FormStyle() == fsStayOnTop)
+                onTop = true;
     Qt::WindowFlags flags = windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, style_ == fsStayOnTop && !onTopSuspended_);
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
     if (flags == windowFlags()) return;
     // In place: QWidget::setWindowFlags would hide the window and create the
     // native window anew.
@@ -252,6 +267,12 @@ void TForm::PreviewKey(char& key) {
 }
 
 void TForm::keyPressEvent(QKeyEvent* event) {
+    // Alt+F4 where the window manager leaves it to the window: a close
+    // request, as the window manager's would be.
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier) {
+        if (!Application || !Application->Terminated()) Dispatch([this] { Close(); });
+        return;
+    }
     char key = KeyChar(event);
     if (key == 0) return QWidget::keyPressEvent(event);
     Dispatch([&] { PreviewKey(key); });

@@ -97,9 +97,6 @@ public:
     // Used by focusable controls: runs the form's key preview for a typed
     // character (the form's OnKeyPress when key preview is on).
     void PreviewKey(char& key);
-    // Gives up or takes back the always-on-top place while an error box is
-    // open, without changing FormStyle.
-    void SuspendOnTop(bool suspend) override;
     bool StaysOnTop() const override { return style_ == fsStayOnTop; }
     void RestoreFocus() override;
     // Character typed by a key event, 0 for keys that type none.
@@ -116,7 +113,9 @@ private:
     QRect outerGeometry() const;
     void updateWindowName();
     void focusEntered();
-    void applyOnTop();
+    // showing: a form about to be shown, counted as shown.
+    void applyOnTop(const TForm* showing = nullptr);
+    void applyOnTopToAll(const TForm* showing = nullptr);
 
     AnsiString caption_;
     TFormStyle style_ = fsNormal;
@@ -124,7 +123,6 @@ private:
     bool designVisible_ = false;
     bool keyPreview_ = false;
     bool placed_ = false;
-    bool onTopSuspended_ = false;
     TTitleBar* titleBar_;
     std::unique_ptr<class OnScreenGuard> guard_;
     QWidget* client_;

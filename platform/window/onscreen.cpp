@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window/onscreen.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace vcl {
@@ -35,17 +38,30 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 }
 
 struct Atoms {
-    xcb_atom_t motif, state, above, sticky, shaded, hidden, maxVert, maxHorz, fullscreen, desktop;
+    xcb_atom_t motif, state, above, below, sticky, shaded, hidden, maxVert, maxHorz, fullscreen,
+        desktop, showingDesktop, currentDesktop, stackingList, restack, workArea, netName, utf8,
+        windowType, activeWindow, supported, supportingCheck, changeState, moveResize,
+        moveResizeWindow, closeWindow, frameExtents, kdeChangeState;
     explicit Atoms(xcb_connection_t* c)
         : motif(atom(c, "_MOTIF_WM_HINTS")), state(atom(c, "_NET_WM_STATE")),
-          above(atom(c, "_NET_WM_STATE_ABOVE")), sticky(atom(c, "_NET_WM_STATE_STICKY")),
-          shaded(atom(c, "_NET_WM_STATE_SHADED")), hidden(atom(c, "_NET_WM_STATE_HIDDEN")),
-          maxVert(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")),
+          above(atom(c, "_NET_WM_STATE_ABOVE")), below(atom(c, "_NET_WM_STATE_BELOW")),
+          sticky(atom(c, "_NET_WM_STATE_STICKY")), shaded(atom(c, "_NET_WM_STATE_SHADED")),
+          hidden(atom(c, "_NET_WM_STATE_HIDDEN")), maxVert(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")),
           maxHorz(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")),
           fullscreen(atom(c, "_NET_WM_STATE_FULLSCREEN")), desktop(atom(c, "_NET_WM_DESKTOP")),
           showingDesktop(atom(c, "_NET_SHOWING_DESKTOP")),
-          currentDesktop(atom(c, "_NET_CURRENT_DESKTOP")) {}
-    xcb_atom_t showingDesktop, currentDesktop;
+          currentDesktop(atom(c, "_NET_CURRENT_DESKTOP")),
+          stackingList(atom(c, "_NET_CLIENT_LIST_STACKING")),
+          restack(atom(c, "_NET_RESTACK_WINDOW")), workArea(atom(c, "_NET_WORKAREA")),
+          netName(atom(c, "_NET_WM_NAME")), utf8(atom(c, "UTF8_STRING")),
+          windowType(atom(c, "_NET_WM_WINDOW_TYPE")), activeWindow(atom(c, "_NET_ACTIVE_WINDOW")),
+          supported(atom(c, "_NET_SUPPORTED")),
+          supportingCheck(atom(c, "_NET_SUPPORTING_WM_CHECK")),
+          changeState(atom(c, "WM_CHANGE_STATE")), moveResize(atom(c, "_NET_WM_MOVERESIZE")),
+          moveResizeWindow(atom(c, "_NET_MOVERESIZE_WINDOW")),
+          closeWindow(atom(c, "_NET_CLOSE_WINDOW")),
+          frameExtents(atom(c, "_NET_REQUEST_FRAME_EXTENTS")),
+          kdeChangeState(atom(c, "_KDE_WM_CHANGE_STATE")) {}
 };
 
 const Atoms& atoms(xcb_connection_t* c) {
@@ -58,7 +74,8 @@ constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 std::vector<std::uint32_t> cardinals(xcb_connection_t* c, std::uint32_t window, xcb_atom_t property,
                                      xcb_atom_t type) {
     std::vector<std::uint32_t> values;
-    const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, window, property, type, 0, 64);
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, window, property, type, 0, 1024);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
     if (reply && reply->format == 32) {
         const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
@@ -92,34 +109,161 @@ void ask(xcb_connection_t* c, std::uint32_t window, xcb_atom_t type, std::uint32
 
 constexpr std::uint32_t stateRemove = 0, stateAdd = 1;
 
-// Motif hints: functions and decorations given; the only function is moving
-// (no resizing, minimising, maximising or closing from the window manager's
-// own menu or keys), no decorations at all.
-constexpr std::uint32_t motifHints[5] = {1 | 2, 4, 0, 0, 0};
+// What the running window manager says it does (_NET_SUPPORTED). A request
+// for anything else goes unanswered (an Xwayland compositor's window manager
+// keeps every window on its one desktop and knows no "above"): asked again
+// at every notice, it would be asked for ever. Read afresh when the window
+// manager changes.
+struct WindowManagerFeatures {
+    bool read = false;
+    std::vector<std::uint32_t> supported;
+};
 
-void keepMotifHints(xcb_connection_t* c, std::uint32_t window, xcb_atom_t motif) {
-    // Written only when they differ: writing is itself a notice.
-    if (cardinals(c, window, motif, motif) ==
-        std::vector<std::uint32_t>(std::begin(motifHints), std::end(motifHints)))
-        return;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5, motifHints);
+WindowManagerFeatures& features() {
+    static WindowManagerFeatures cached;
+    return cached;
+}
+
+bool supports(xcb_connection_t* c, xcb_atom_t what) {
+    WindowManagerFeatures& wm = features();
+    if (!wm.read) {
+        wm.supported = cardinals(c, rootOf(c), atoms(c).supported, XCB_ATOM_ATOM);
+        wm.read = true;
+    }
+    return std::find(wm.supported.begin(), wm.supported.end(), what) != wm.supported.end();
+}
+
+// Client messages that ask the window manager for something, or that a
+// window manager sends about a window to the root for pagers: seen since the
+// root is watched, and none of them is for Qt.
+bool requestToWindowManager(xcb_connection_t* c, const xcb_client_message_event_t* message) {
+    const Atoms& a = atoms(c);
+    const xcb_atom_t type = message->type;
+    return message->window == rootOf(c) || type == a.state || type == a.desktop ||
+           type == a.restack || type == a.activeWindow || type == a.changeState ||
+           type == a.moveResize || type == a.moveResizeWindow || type == a.closeWindow ||
+           type == a.frameExtents || type == a.showingDesktop || type == a.currentDesktop ||
+           type == a.kdeChangeState;
+}
+
+// Motif hints: functions and decorations given; the functions are moving and
+// closing (a close request reaches the close query; no resizing, minimising
+// or maximising from the window manager's own menu or keys), no decorations.
+constexpr std::uint32_t motifFunctionMove = 4, motifFunctionClose = 32;
+constexpr std::uint32_t motifHints[5] = {1 | 2, motifFunctionMove | motifFunctionClose, 0, 0, 0};
+
+// Writes a property only when it differs: writing is itself a notice.
+bool keepProperty(xcb_connection_t* c, std::uint32_t window, xcb_atom_t property, xcb_atom_t type,
+                  std::uint8_t format, const QByteArray& wanted) {
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    bool same = false;
+    if (reply) {
+        const int bytes = xcb_get_property_value_length(reply);
+        same = reply->type == type && reply->format == format &&
+               QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), bytes) == wanted;
+        std::free(reply);
+    }
+    if (same) return false;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, type, format,
+                        static_cast<std::uint32_t>(wanted.size() / (format / 8)),
+                        wanted.constData());
+    return true;
+}
+
+QByteArray bytesOf(const std::uint32_t* values, std::size_t count) {
+    return QByteArray(reinterpret_cast<const char*>(values), static_cast<qsizetype>(count * 4));
+}
+
+QByteArray rawProperty(xcb_connection_t* c, std::uint32_t window, xcb_atom_t property) {
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    QByteArray value;
+    if (reply) {
+        value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                           xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    return value;
+}
+
+// The top-level window (the window manager's frame, or the window itself)
+// that holds a window: a child of the root.
+std::uint32_t topLevelOf(xcb_connection_t* c, std::uint32_t window) {
+    const std::uint32_t root = rootOf(c);
+    for (int depth = 0; window && depth < 8; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!tree) return 0;
+        const std::uint32_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root) return window;
+        window = parent;
+    }
+    return 0;
+}
+
+// Place and size of a child of the root, border included.
+QRect rectOf(xcb_get_geometry_reply_t* geometry) {
+    return {geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+            geometry->height + 2 * geometry->border_width};
+}
+
+// Whether Qt's native window of the widget is still the X window.
+bool heldByQt(const QWidget* widget, std::uint32_t window) {
+    const QWindow* handle = widget->windowHandle();
+    return handle && handle->handle() && handle->winId() == window;
+}
+
+bool rootEventsSelected = false;
+
+// Every restack, map and move of a top-level window, of any program, is a
+// notice: one of them may cover one of ours.
+void watchRootStacking(xcb_connection_t* c) {
+    if (rootEventsSelected) return;
+    rootEventsSelected = true;
+    const std::uint32_t root = rootOf(c);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
+    const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) |
+                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    std::free(attributes);
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+}
+
+std::vector<OnScreenGuard*>& guards() {
+    static std::vector<OnScreenGuard*> all;
+    return all;
 }
 
 } // namespace
 
-OnScreenGuard::OnScreenGuard(QWidget* window) : QObject(window), window_(window) {
+OnScreenGuard::OnScreenGuard(QWidget* window, Rank rank)
+    : QObject(window), window_(window), rank_(rank) {
     window->installEventFilter(this);
     if (x11Connection()) qApp->installNativeEventFilter(this);
+    guards().push_back(this);
 }
 
 OnScreenGuard::~OnScreenGuard() {
     if (qApp) qApp->removeNativeEventFilter(this);
+    std::erase(guards(), this);
+}
+
+void OnScreenGuard::SetRank(Rank rank) {
+    if (rank == rank_) return;
+    rank_ = rank;
+    // Who may lie above whom has changed: every window looks again.
+    for (OnScreenGuard* guard : guards())
+        guard->scheduleCheck();
 }
 
 bool OnScreenGuard::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) switch (event->type()) {
         case QEvent::WindowStateChange:
         case QEvent::Move:
+        case QEvent::Resize:
             scheduleCheck();
             break;
         case QEvent::Show:
@@ -129,7 +273,7 @@ bool OnScreenGuard::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Hide:
             // Hidden by the program; an iconified window is hidden for Qt
             // too (spontaneously), and that is just what must be undone.
-            if (!event->spontaneous()) xid_ = 0;
+            if (!event->spontaneous() && !recreating_) xid_ = 0;
             scheduleCheck();
             break;
         default:
@@ -151,31 +295,120 @@ void OnScreenGuard::scheduleCheck() {
 
 void OnScreenGuard::check() {
     if (window_->isHidden()) return;
-    backToNormalInside();
-    checkX11State();
+    QWindow* handle = window_->windowHandle();
+    if (!handle) return;
+    // Qt makes a new X window for a window shown again at times: the guard
+    // follows it.
+    if (x11Connection() && handle->handle() && handle->winId() != xid_) mapped();
+    bool corrected = backToNormal();
+    if (checkPlace()) corrected = true;
+    if (checkX11State()) corrected = true;
+    if (checkX11Properties()) corrected = true;
+    if (checkStacking()) corrected = true;
+    if (xcb_connection_t* c = x11Connection()) xcb_flush(c);
+    // A window manager in the middle of its own change (a drag, a restack of
+    // its own) may pass over a request: look again shortly while corrections
+    // are still needed.
+    if (!corrected) {
+        followUps_ = 0;
+    } else if (followUps_ < 100) {
+        ++followUps_;
+        QTimer::singleShot(followUps_ < 25 ? 40 : 200, this, [this] { check(); });
+    }
+}
+
+bool OnScreenGuard::checkPlace() {
+    bool corrected = false;
+    const QSize fixed = window_->minimumSize();
+    if (fixed == window_->maximumSize() && !fixed.isEmpty() && window_->size() != fixed) {
+        window_->resize(fixed);
+        corrected = true;
+    }
+    QWindow* handle = window_->windowHandle();
+    const QScreen* screen = handle->screen();
+    if (!screen) return corrected;
+    // A form draws its own frame: its X window is all of it. A box has the
+    // window manager's.
+    const bool ownFrame = window_->windowFlags().testFlag(Qt::FramelessWindowHint);
+    QRect outer = ownFrame ? window_->geometry() : window_->frameGeometry();
+    // Where the window really is: a window manager's own move (a drag, its
+    // keyboard move) does not always tell Qt.
+    xcb_connection_t* c = x11Connection();
+    if (c && xid_) {
+        xcb_translate_coordinates_reply_t* real = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, xid_, rootOf(c), 0, 0), nullptr);
+        if (real) {
+            const QPoint frame = window_->geometry().topLeft() - outer.topLeft();
+            outer.moveTopLeft(QPoint(real->dst_x, real->dst_y) - frame);
+            std::free(real);
+        }
+    }
+    const QPoint inside = Inside(outer, screen->availableGeometry());
+    if (inside == outer.topLeft()) {
+        askedPlace_.reset();
+        return corrected;
+    }
+    // A window manager that puts the window a little off the place asked
+    // for (a frame it keeps around it): the next request makes up for it.
+    if (askedPlace_) {
+        const QPoint off = outer.topLeft() - *askedPlace_;
+        if (off.manhattanLength() <= 16) placeOffset_ = off;
+    }
+    if (!ownFrame && window_->frameGeometry().topLeft() != inside) window_->move(inside);
+    if (ownFrame && window_->pos() != inside) window_->move(inside);
+    if (c && xid_) {
+        // Asked of the window manager directly too: Qt sends nothing for a
+        // place it believes the window has already.
+        const QPoint asked = inside - placeOffset_;
+        const std::uint32_t place[] = {static_cast<std::uint32_t>(asked.x()),
+                                       static_cast<std::uint32_t>(asked.y())};
+        xcb_configure_window(c, xid_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        askedPlace_ = asked;
+    }
+    return true;
 }
 
 void OnScreenGuard::mapped() {
     xcb_connection_t* c = x11Connection();
     QWindow* handle = window_->windowHandle();
-    if (!c || !handle) return;
+    if (!handle) return;
+    followScreen();
+    if (!c) return;
     xid_ = static_cast<std::uint32_t>(handle->winId());
+    frame_ = 0;
+    windowType_.clear();
+    watchRootStacking(c);
     const Atoms& a = atoms(c);
-    keepMotifHints(c, xid_, a.motif);
+    if (window_->windowFlags().testFlag(Qt::FramelessWindowHint))
+        keepProperty(c, xid_, a.motif, a.motif, 32, bytesOf(motifHints, 5));
     // On every desktop: set before the window manager first looks, asked for
     // afterwards (a managed window's desktop is the window manager's).
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid_, a.desktop, XCB_ATOM_CARDINAL, 32, 1,
                         &allDesktops);
-    ask(c, xid_, a.desktop, allDesktops);
-    ask(c, xid_, a.state, stateAdd, a.sticky);
+    if (supports(c, a.desktop)) ask(c, xid_, a.desktop, allDesktops);
+    if (supports(c, a.sticky)) ask(c, xid_, a.state, stateAdd, a.sticky);
     xcb_flush(c);
 }
 
-void OnScreenGuard::checkX11State() {
+void OnScreenGuard::followScreen() {
+    // A screen that changes its size or work area (RandR), or a window moved
+    // to another screen: the window must lie inside it.
+    QWindow* handle = window_->windowHandle();
+    connect(handle, &QWindow::screenChanged, this, &OnScreenGuard::followScreen,
+            Qt::UniqueConnection);
+    if (QScreen* screen = handle->screen()) {
+        connect(screen, &QScreen::geometryChanged, this, &OnScreenGuard::scheduleCheck,
+                Qt::UniqueConnection);
+        connect(screen, &QScreen::availableGeometryChanged, this, &OnScreenGuard::scheduleCheck,
+                Qt::UniqueConnection);
+    }
+    scheduleCheck();
+}
+
+bool OnScreenGuard::checkX11State() {
     xcb_connection_t* c = x11Connection();
-    if (!c || !xid_) return;
+    if (!c || !xid_) return false;
     const Atoms& a = atoms(c);
-    keepMotifHints(c, xid_, a.motif);
     bool corrected = false;
     const auto request = [&](std::uint32_t window, xcb_atom_t type, std::uint32_t d0,
                              std::uint32_t d1 = 0) {
@@ -187,9 +420,11 @@ void OnScreenGuard::checkX11State() {
         return std::find(states.begin(), states.end(), s) != states.end();
     };
     // "Show desktop" ends: the window manager shows the windows again.
-    const std::vector<std::uint32_t> showing =
-        cardinals(c, rootOf(c), a.showingDesktop, XCB_ATOM_CARDINAL);
-    if (!showing.empty() && showing.front() != 0) request(rootOf(c), a.showingDesktop, 0);
+    if (supports(c, a.showingDesktop)) {
+        const std::vector<std::uint32_t> showing =
+            cardinals(c, rootOf(c), a.showingDesktop, XCB_ATOM_CARDINAL);
+        if (!showing.empty() && showing.front() != 0) request(rootOf(c), a.showingDesktop, 0);
+    }
     // Iconified or unmapped otherwise: a map request brings it back.
     bool unmapped = false;
     const xcb_get_window_attributes_cookie_t cookie = xcb_get_window_attributes(c, xid_);
@@ -202,10 +437,14 @@ void OnScreenGuard::checkX11State() {
         xcb_map_window(c, xid_);
         corrected = true;
     }
-    for (const xcb_atom_t s : {a.shaded, a.hidden, a.maxVert, a.maxHorz, a.fullscreen})
-        if (has(s)) request(xid_, a.state, stateRemove, s);
+    // Only states the window manager keeps: another one in the property
+    // (written there by some client) means nothing to it.
+    for (const xcb_atom_t s : {a.shaded, a.hidden, a.maxVert, a.maxHorz, a.fullscreen, a.below})
+        if (has(s) && supports(c, s)) request(xid_, a.state, stateRemove, s);
     const bool onTop = window_->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    if (onTop != has(a.above)) request(xid_, a.state, onTop ? stateAdd : stateRemove, a.above);
+    if (onTop != has(a.above) && supports(c, a.above))
+        request(xid_, a.state, onTop ? stateAdd : stateRemove, a.above);
+    if (!supports(c, a.desktop)) return corrected;
     const std::vector<std::uint32_t> desktop = cardinals(c, xid_, a.desktop, XCB_ATOM_CARDINAL);
     if (unmapped || (!desktop.empty() && desktop.front() != allDesktops)) {
         // Some window managers keep a window sent to another desktop there,
@@ -215,36 +454,252 @@ void OnScreenGuard::checkX11State() {
             cardinals(c, rootOf(c), a.currentDesktop, XCB_ATOM_CARDINAL);
         if (!current.empty()) request(xid_, a.desktop, current.front());
         request(xid_, a.desktop, allDesktops);
-        request(xid_, a.state, stateAdd, a.sticky);
+        if (supports(c, a.sticky)) request(xid_, a.state, stateAdd, a.sticky);
     }
-    xcb_flush(c);
-    // A window manager in the middle of its own change may pass over a
-    // request: look again shortly while corrections are still needed.
-    if (!corrected) {
-        followUps_ = 0;
-    } else if (followUps_ < 25) {
-        ++followUps_;
-        QTimer::singleShot(40, this, [this] { check(); });
+    return corrected;
+}
+
+bool OnScreenGuard::checkX11Properties() {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !xid_) return false;
+    const Atoms& a = atoms(c);
+    bool corrected = false;
+    if (window_->windowFlags().testFlag(Qt::FramelessWindowHint))
+        corrected |= keepProperty(c, xid_, a.motif, a.motif, 32, bytesOf(motifHints, 5));
+    // The name task bars and window lists show.
+    const QByteArray name = window_->windowTitle().toUtf8();
+    corrected |= keepProperty(c, xid_, a.netName, a.utf8, 8, name);
+    corrected |= keepProperty(c, xid_, XCB_ATOM_WM_NAME, a.utf8, 8, name);
+    // The fixed size, as the window manager reads it: minimum = maximum.
+    const QSize fixed = window_->minimumSize();
+    if (fixed == window_->maximumSize() && !fixed.isEmpty()) {
+        std::vector<std::uint32_t> hints =
+            cardinals(c, xid_, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+        hints.resize(std::max<std::size_t>(hints.size(), 18), 0);
+        constexpr std::uint32_t minSize = 16, maxSize = 32;
+        const auto w = static_cast<std::uint32_t>(fixed.width());
+        const auto h = static_cast<std::uint32_t>(fixed.height());
+        if ((hints[0] & (minSize | maxSize)) != (minSize | maxSize) || hints[5] != w ||
+            hints[6] != h || hints[7] != w || hints[8] != h) {
+            hints[0] |= minSize | maxSize;
+            hints[5] = hints[7] = w;
+            hints[6] = hints[8] = h;
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, xid_, XCB_ATOM_WM_NORMAL_HINTS,
+                                XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints.data());
+            corrected = true;
+        }
     }
+    // The window type, as the window was first shown.
+    const QByteArray type = rawProperty(c, xid_, a.windowType);
+    if (windowType_.isEmpty()) {
+        windowType_ = type;
+    } else if (type != windowType_) {
+        corrected |= keepProperty(c, xid_, a.windowType, XCB_ATOM_ATOM, 32, windowType_);
+    }
+    return corrected;
+}
+
+std::uint32_t OnScreenGuard::frame() {
+    // Kept until the window is reparented or shown anew.
+    xcb_connection_t* c = x11Connection();
+    if (!c || !xid_) return 0;
+    if (!frame_) frame_ = topLevelOf(c, xid_);
+    return frame_;
+}
+
+bool OnScreenGuard::checkStacking() {
+    xcb_connection_t* c = x11Connection();
+    if (!c || !xid_ || window_->isHidden()) return false;
+    const std::uint32_t own = frame();
+    if (!own) return false;
+    // The program's windows of a higher rank may lie above this one: the
+    // lowest of them is the one to go beneath.
+    std::vector<std::uint32_t> higher;
+    std::vector<const OnScreenGuard*> over;
+    for (OnScreenGuard* guard : guards()) {
+        if (guard == this || !guard->xid_ || guard->window_->isHidden()) continue;
+        const std::uint32_t top = guard->frame();
+        if (!top || guard->rank_ < rank_) continue;
+        higher.push_back(top);
+        over.push_back(guard);
+    }
+    std::stable_sort(over.begin(), over.end(), [](const OnScreenGuard* a, const OnScreenGuard* b) {
+        return a->rank_ < b->rank_;
+    });
+    const std::uint32_t beneath = over.empty() ? 0 : over.front()->xid_;
+    const std::uint32_t root = rootOf(c);
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    const xcb_window_t* self = std::find(children, children + count, own);
+    std::vector<xcb_window_t> above(self == children + count ? children + count : self + 1,
+                                    children + count);
+    std::free(tree);
+    if (self == children + count) {
+        frame_ = 0; // reparented meanwhile: found anew next time
+        return false;
+    }
+    // Only the windows above that can be seen and that overlap this one.
+    std::vector<xcb_get_window_attributes_cookie_t> attributes;
+    std::vector<xcb_get_geometry_cookie_t> geometries;
+    for (const xcb_window_t w : above) {
+        attributes.push_back(xcb_get_window_attributes(c, w));
+        geometries.push_back(xcb_get_geometry(c, w));
+    }
+    const xcb_get_geometry_cookie_t ownCookie = xcb_get_geometry(c, own);
+    QRect ownRect;
+    if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, ownCookie, nullptr)) {
+        ownRect = rectOf(g);
+        std::free(g);
+    }
+    bool covered = false;
+    for (std::size_t i = 0; i < above.size(); ++i) {
+        xcb_get_window_attributes_reply_t* attr =
+            xcb_get_window_attributes_reply(c, attributes[i], nullptr);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, geometries[i], nullptr);
+        const bool seen = attr && g && attr->map_state == XCB_MAP_STATE_VIEWABLE &&
+                          attr->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT &&
+                          rectOf(g).intersects(ownRect);
+        std::free(attr);
+        std::free(g);
+        if (!seen) continue;
+        const xcb_window_t w = above[i];
+        if (std::find(higher.begin(), higher.end(), w) != higher.end()) continue;
+        covered = true;
+        break;
+    }
+    if (!covered) {
+        restacks_ = 0;
+        return false;
+    }
+    // Covered. A window that stays covered after many restacks in a row lies
+    // where the window manager will not let us go (an unmanaged window it
+    // keeps on top): from then on, twice a second at most.
+    if (++restacks_ > 50) {
+        if (lastRestack_.isValid() && lastRestack_.elapsed() < 500) return false;
+    }
+    lastRestack_.start();
+    const Atoms& a = atoms(c);
+    const bool restackable = supports(c, a.restack);
+    if (beneath) {
+        // Just beneath the program's window of the next higher rank.
+        if (restackable) {
+            ask(c, xid_, a.restack, 2, beneath, XCB_STACK_MODE_BELOW);
+        } else {
+            // A window manager without that request: raised, and then the
+            // program's windows that belong above it, lowest rank first.
+            const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(c, xid_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+            for (const OnScreenGuard* guard : over)
+                xcb_configure_window(c, guard->xid_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+        }
+    } else {
+        if (restackable) ask(c, xid_, a.restack, 2, 0, XCB_STACK_MODE_ABOVE);
+        const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(c, xid_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+        // Some window managers raise a window only when it is activated (the
+        // topmost of the program's windows, which should have the keyboard).
+        // An unmanaged window above is out of the window manager's
+        // stacking: the frame itself is raised.
+        // Activated while restacks alone have not done; an activation costs
+        // some window managers a good deal more than a restack. Where the
+        // window manager knows no restack request and has passed over a
+        // raise (marco), every later one activates too.
+        if (restacks_ > 2 && !restackable) raiseByActivation_ = true;
+        if (restacks_ > 2 || raiseByActivation_) {
+            if (supports(c, a.activeWindow)) ask(c, xid_, a.activeWindow, 2, XCB_CURRENT_TIME);
+            if (own != xid_) xcb_configure_window(c, own, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+        }
+    }
+    return true;
+}
+
+void OnScreenGuard::recreate() {
+    // Our X window is gone while the program runs: a new one in its place,
+    // shown as the old one was, with the window's state untouched.
+    recreating_ = true;
+    destroyedXid_ = xid_;
+    xid_ = 0;
+    const QRect place = window_->geometry();
+    // Qt still holds the dead X window: hidden and let go, the widget gets a
+    // new one when shown again.
+    window_->hide();
+    if (QWindow* handle = window_->windowHandle()) handle->destroy();
+    window_->setGeometry(place);
+    window_->show();
+    recreating_ = false;
 }
 
 bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (!xid_ || eventType != "xcb_generic_event_t") return false;
+    if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // What was still asked about a window destroyed from outside fails: no
+    // fault of the program's, and nothing for Qt to report.
+    if (event->response_type == 0 && destroyedXid_ &&
+        reinterpret_cast<const xcb_generic_error_t*>(event)->resource_id == destroyedXid_)
+        return true;
+    if (!xid_) return false;
+    xcb_connection_t* c = x11Connection();
+    if (!c) return false;
     const std::uint8_t type = event->response_type & 0x7F;
-    std::uint32_t window = 0;
-    if (type == XCB_PROPERTY_NOTIFY) {
+    const std::uint32_t root = rootOf(c);
+    bool look = false;
+    switch (type) {
+    case XCB_CLIENT_MESSAGE:
+        // Not for Qt, which would only complain of them.
+        return requestToWindowManager(c,
+                                      reinterpret_cast<const xcb_client_message_event_t*>(event));
+    case XCB_PROPERTY_NOTIFY: {
         const auto* notice = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        window = notice->window;
-        if (xcb_connection_t* c = x11Connection();
-            c && window == rootOf(c) && notice->atom == atoms(c).showingDesktop)
-            window = xid_;
-    } else if (type == XCB_UNMAP_NOTIFY) {
-        window = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
-    } else if (type == XCB_CONFIGURE_NOTIFY) {
-        window = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
+        const Atoms& a = atoms(c);
+        // Another window manager, or the same one saying more.
+        if (notice->window == root &&
+            (notice->atom == a.supported || notice->atom == a.supportingCheck))
+            features().read = false;
+        look = notice->window == xid_ ||
+               (notice->window == root &&
+                (notice->atom == a.showingDesktop || notice->atom == a.stackingList ||
+                 notice->atom == a.workArea));
+        break;
     }
-    if (window == xid_) scheduleCheck();
+    case XCB_DESTROY_NOTIFY: {
+        const auto* notice = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        // Qt itself replaces the X window of a hidden window at times; gone
+        // from outside is the one that Qt still holds.
+        if (notice->window == xid_ && heldByQt(window_, xid_)) {
+            QTimer::singleShot(0, this, [this, gone = xid_] {
+                if (xid_ == gone && heldByQt(window_, gone) && !window_->isHidden()) recreate();
+            });
+            return false;
+        }
+        look = notice->event == root;
+        break;
+    }
+    case XCB_UNMAP_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY:
+        // The event and window fields lie at the same place in all of them.
+        look = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window == xid_ ||
+               reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->event == root;
+        break;
+    default:
+        break;
+    }
+    if (type == XCB_REPARENT_NOTIFY || type == XCB_MAP_NOTIFY) frame_ = 0;
+    if (!look) return false;
+    // Another window restacked, mapped or moved: whether it covers this one
+    // is looked at at once, before the next event, so that a cover lasts as
+    // short as can be; the rest after the event.
+    if (reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->event == root &&
+        type != XCB_PROPERTY_NOTIFY && !inStackingCheck_) {
+        inStackingCheck_ = true;
+        if (checkStacking()) xcb_flush(c);
+        inStackingCheck_ = false;
+    }
+    scheduleCheck();
     return false;
 }
 

@@ -20,14 +20,20 @@ QPoint OnScreenGuard::Inside(const QRect& outer, const QRect& workArea) {
     return {x, y};
 }
 
-void OnScreenGuard::backToNormalInside() {
+bool OnScreenGuard::backToNormal() {
     QWindow* handle = window_->windowHandle();
+    if (!handle || !(handle->windowStates() &
+                     (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return false;
+    handle->setWindowStates(Qt::WindowNoState);
+    window_->setWindowState(Qt::WindowNoState);
+    return true;
+}
+
+void OnScreenGuard::backToNormalInside() {
+    backToNormal();
+    const QWindow* handle = window_->windowHandle();
     if (!handle) return;
-    if (handle->windowStates() &
-        (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        handle->setWindowStates(Qt::WindowNoState);
-        window_->setWindowState(Qt::WindowNoState);
-    }
     if (const QScreen* screen = handle->screen()) {
         const QRect outer = window_->frameGeometry();
         const QPoint inside = Inside(outer, screen->availableGeometry());

@@ -55,9 +55,17 @@ constexpr UINT stateChanged = 0x8000; // SWP_STATECHANGED: a minimise or restore
 
 } // namespace
 
-OnScreenGuard::OnScreenGuard(QWidget* window) : QObject(window), window_(window) {
+OnScreenGuard::OnScreenGuard(QWidget* window, Rank rank)
+    : QObject(window), window_(window), rank_(rank) {
     window->installEventFilter(this);
     qApp->installNativeEventFilter(this);
+}
+
+// Windows keeps a box above the window that owns it, and the windows on top
+// in the order they came: the rank needs nothing more here.
+void OnScreenGuard::SetRank(Rank rank) {
+    rank_ = rank;
+    scheduleCheck();
 }
 
 OnScreenGuard::~OnScreenGuard() {
@@ -110,7 +118,9 @@ void OnScreenGuard::mapped() {
 }
 
 // Nothing of X11 on Windows.
-void OnScreenGuard::checkX11State() {}
+bool OnScreenGuard::checkX11State() {
+    return false;
+}
 
 bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) {
     if (eventType != "windows_generic_MSG" || window_->isHidden()) return false;

@@ -76,7 +76,8 @@ wait_for 10 clock_running || fail "the clock does not run: '$(caption "$MAIN")'"
 mouse_at "$MAIN" "${EXIT_BUTTON[@]}" click 1
 dialog_up "the button"
 remember_prompt || fail "no screenshot of the dialog"
-not_on_top "$MAIN" || problem "the main window stays on top beside the dialog"
+# The quiz stays above every other program's window, just beneath the dialog.
+on_top "$MAIN" || problem "the main window left the band of the windows on top: $(net_wm_state "$MAIN")"
 
 step "the dialog is centred over the main window the first time"
 dialog=$(dialog_window)

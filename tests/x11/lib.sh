@@ -353,6 +353,11 @@ stacked_above() {
     [ -n "$upper" ] && [ -n "$lower" ] && [ "$upper" -gt "$lower" ]
 }
 
+# covered WIN [OWN...]: another program's window lies above WIN and overlaps
+# it, in the server's own stacking order (the OWN windows do not count).
+covered() { "${VIKTORIKS_XTOOL:?}" covered "$@"; }
+uncovered() { ! covered "$@"; }
+
 focused_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # geometry WIN: sets GX GY (client's place on the screen), GW GH (client size).
@@ -470,7 +475,11 @@ process_running() { ! process_gone "$1"; }
 # expect_exit SECONDS: the program ends within SECONDS with status 0.
 expect_exit() {
     local status=0
-    wait_for "$1" process_gone "$PROGRAM_PID" || fail "the program still runs $1 s after the right password"
+    if ! wait_for "$1" process_gone "$PROGRAM_PID"; then
+        local seen="no exit dialog shown"
+        dialog_shown && seen="the exit dialog is shown"
+        fail "the program still runs $1 s after the right password; $seen, focus on $(focus_report)"
+    fi
     wait "$PROGRAM_PID" || status=$?
     [ "$status" -eq 0 ] || fail "the program ended with status $status, expected 0"
     forget_pid "$PROGRAM_PID"
@@ -531,7 +540,9 @@ start_session_bus() {
 }
 
 # start_any_wm NAME: one of the window managers of school desktops, bare on
-# the X server: metacity, marco, xfwm4, openbox, icewm, fluxbox.
+# the X server: metacity, marco, xfwm4, openbox, icewm, fluxbox, and the
+# window managers of GNOME and KDE, mutter and kwin_x11, each with a session
+# bus of its own.
 start_any_wm() {
     local command=() expected
     WM_NAME=$1
@@ -542,11 +553,14 @@ start_any_wm() {
         openbox) command=(openbox --sm-disable) expected=openbox ;;
         icewm) command=(icewm) expected=icewm ;;
         fluxbox) command=(fluxbox) expected=fluxbox ;;
+        mutter) command=(mutter --x11 --replace --sm-disable) expected=mutter ;;
+        # Without compositing: on Xvfb it would draw every frame in software.
+        kwin_x11) command=(env KWIN_COMPOSE=N kwin_x11 --replace) expected=kwin ;;
         *) fail "unknown window manager $WM_NAME" ;;
     esac
-    require_tools "${command[0]}"
+    require_tools "$WM_NAME"
     case $WM_NAME in
-        marco | xfwm4) start_session_bus ;;
+        marco | xfwm4 | mutter | kwin_x11) start_session_bus ;;
         fluxbox)
             # No desktop background: fluxbox would ask fbsetbg, which finds
             # no setter on a bare server and says so in a message window.

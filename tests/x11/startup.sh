@@ -52,14 +52,17 @@ wait_for 5 centred ||
 step "always on top"
 wait_for 5 on_top "$MAIN" || problem "no _NET_WM_STATE_ABOVE: $(net_wm_state "$MAIN")"
 
-step "no close, minimise or maximise on the title bar"
-# _MOTIF_WM_HINTS: flags, functions, decorations. Functions: all 1, minimise 8,
-# maximise 16, close 32; decorations: all 1, menu 16, minimise 32, maximise 64.
+step "no buttons on the title bar; the window manager may only move and close it"
+# _MOTIF_WM_HINTS: flags, functions, decorations. Functions: all 1, resize 2,
+# move 4, minimise 8, maximise 16, close 32; decorations: all 1, menu 16,
+# minimise 32, maximise 64. Closing stays offered so that the window
+# manager's close key reaches the close query (and so the exit dialog).
 motif=$(xprop -id "$MAIN" -notype _MOTIF_WM_HINTS | sed -n 's/^_MOTIF_WM_HINTS = //p')
 [ -n "$motif" ] || fail "no _MOTIF_WM_HINTS"
 IFS=', ' read -r m_flags m_functions m_decorations _ <<<"$motif"
 if ((m_flags & 1)); then
-    ((m_functions & (1 | 8 | 16 | 32))) && problem "_MOTIF_WM_HINTS functions allow close, minimise or maximise: $motif"
+    ((m_functions & (1 | 2 | 8 | 16))) && problem "_MOTIF_WM_HINTS functions allow resizing, minimise or maximise: $motif"
+    ((m_functions & 32)) || problem "_MOTIF_WM_HINTS functions do not offer closing: $motif"
 else
     problem "_MOTIF_WM_HINTS leave all functions to the window manager: $motif"
 fi
@@ -67,9 +70,11 @@ if ((m_flags & 2)); then
     ((m_decorations & (1 | 16 | 32 | 64))) && problem "_MOTIF_WM_HINTS decorations include buttons: $motif"
 fi
 if [ "$wm" = metacity ]; then
-    # Metacity honours the hints: the actions it allows are the buttons it draws.
+    # Metacity honours the hints: it offers closing (to the close key), never
+    # minimising or maximising.
     allowed=$(xprop -id "$MAIN" -notype _NET_WM_ALLOWED_ACTIONS)
-    for action in CLOSE MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT; do
+    [[ $allowed == *_NET_WM_ACTION_CLOSE* ]] || problem "metacity does not offer CLOSE: $allowed"
+    for action in MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT; do
         [[ $allowed != *_NET_WM_ACTION_$action* ]] || problem "metacity offers $action: $allowed"
     done
 fi
@@ -98,13 +103,14 @@ step "no exit dialog"
 dialog_hidden || problem "the exit dialog is shown at start-up"
 
 if [ "$wm" = metacity ]; then
-    step "the exit dialog has no title-bar buttons either"
+    step "the exit dialog has no title-bar buttons either; closing is offered"
     mouse_at "$MAIN" "${EXIT_BUTTON[@]}" click 1
     wait_for 5 dialog_shown || fail "the button brought no dialog"
     dialog=$(dialog_window)
     wait_for 5 frame_extents "$dialog" || fail "metacity did not frame the dialog"
     allowed=$(xprop -id "$dialog" -notype _NET_WM_ALLOWED_ACTIONS)
-    for action in CLOSE MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT; do
+    [[ $allowed == *_NET_WM_ACTION_CLOSE* ]] || problem "metacity does not offer CLOSE on the dialog: $allowed"
+    for action in MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT; do
         [[ $allowed != *_NET_WM_ACTION_$action* ]] || problem "metacity offers $action on the dialog: $allowed"
     done
     shot root "$TMP/dialog-screen.png" && keep_shot "$TMP/dialog-screen.png" exit-dialog-metacity.png
