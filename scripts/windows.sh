@@ -21,6 +21,8 @@ VIKTORIKS_WINDOWS_PACKAGES=(
   wine wine64 nsis zip unzip
   qt6-base-dev qt6-base-dev-tools libjpeg-dev libsodium-dev libgtest-dev dpkg-dev
   ninja-build nasm autoconf automake libtool xvfb imagemagick
+  # the fonts the layouts fall back on under Wine, linked into its prefix
+  fonts-liberation fonts-dejavu-core fonts-urw-base35
 )
 
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/viktoriks
