@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -288,6 +289,59 @@ fs::path withPictures(const fs::path& root, const char* name, const fs::path& de
     return dir;
 }
 
+// An X server of its own with metacity. The quiz keeps its window above
+// every other, so two quizzes on one screen take turns on top without end,
+// which no classroom screen sees: each idle quiz on X gets a screen of its
+// own, shared with its floors.
+struct Screen {
+    std::string display;
+    pid_t server = -1, wm = -1;
+};
+
+Screen startScreen() {
+    int fds[2];
+    if (pipe(fds) != 0) fail("pipe");
+    Screen screen;
+    screen.server = fork();
+    if (screen.server < 0) fail("fork");
+    if (screen.server == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (dup2(fds[1], 3) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+               nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        screen.display += c;
+    close(fds[0]);
+    if (screen.display.empty()) fail("Xvfb did not start");
+    screen.display = ":" + screen.display;
+    screen.wm = fork();
+    if (screen.wm < 0) fail("fork");
+    if (screen.wm == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+        setenv("DISPLAY", screen.display.c_str(), 1);
+        execlp("metacity", "metacity", "--sm-disable", "--no-composite", nullptr);
+        _exit(127);
+    }
+    const std::string ready =
+        "DISPLAY=" + screen.display +
+        " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    for (int i = 0; i < 200 && std::system(ready.c_str()) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return screen;
+}
+
+void stopScreen(const Screen& screen) {
+    for (const pid_t pid : {screen.wm, screen.server}) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 // The load the measurements shared the machine with: the system's load
 // averages, its processors and those this run may use (taskset).
 std::string machineLoad() {
@@ -406,13 +460,16 @@ int main(int argc, char** argv) {
     // Idle CPU: all processes side by side at once, one waiting runner per
     // process. Each settles first (the others' windows appear meanwhile),
     // then the steady interval is measured; the settling is a row of its own.
-    const auto idleRow = [&](const char* where) {
+    const auto idleRow = [&](const char* where, bool screens) {
         // The program and its fair floor side by side; the bare windows in a
         // batch of their own after them, so that the window manager's drawing
         // of their titles every second does not fall on the one side's
         // wake-ups and not on the other's.
         const char* kinds[] = {"quiz", "floor", "bare"};
         std::vector<fs::path> outputs(static_cast<std::size_t>(3 * pairs));
+        std::vector<Screen> own;
+        for (int p = 0; screens && p < pairs; ++p)
+            own.push_back(startScreen());
         for (const int batch : {0, 1}) {
             std::vector<pid_t> waiters;
             for (int i = 0; i < 3 * pairs; ++i) {
@@ -422,6 +479,8 @@ int main(int argc, char** argv) {
                 const pid_t pid = fork();
                 if (pid < 0) fail("fork");
                 if (pid == 0) {
+                    if (screens)
+                        setenv("DISPLAY", own[static_cast<std::size_t>(i / 3)].display.c_str(), 1);
                     const Result r = run({host, kinds[i % 3], "idle", std::to_string(idleSeconds),
                                           std::to_string(settleSeconds)},
                                          demoDir);
@@ -436,6 +495,8 @@ int main(int argc, char** argv) {
                 if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("idle run failed");
             }
         }
+        for (const Screen& screen : own)
+            stopScreen(screen);
         std::vector<double> cpu[3], settle[3];
         for (int i = 0; i < 3 * pairs; ++i) {
             double c = 0, s = 0;
@@ -444,12 +505,10 @@ int main(int argc, char** argv) {
             settle[i % 3].push_back(s);
         }
         char what[80];
-        std::snprintf(what, sizeof what, "idle CPU, steady %d s, clock ticking, %s", idleSeconds,
-                      where);
+        std::snprintf(what, sizeof what, "idle CPU, steady %d s, %s", idleSeconds, where);
         row(what, "ms", cpu[0], {"frameless window painting its bar", cpu[1]}, 1.05,
             {"bare window, title by the WM", cpu[2]});
-        std::snprintf(what, sizeof what, "idle CPU, first %d s (settling), %s", settleSeconds,
-                      where);
+        std::snprintf(what, sizeof what, "idle CPU, settling %d s, %s", settleSeconds, where);
         row(what, "ms", settle[0], {"frameless window painting its bar", settle[1]}, 0,
             {"bare window, title by the WM", settle[2]});
     };
@@ -464,7 +523,7 @@ int main(int argc, char** argv) {
         if (const std::string probe = arg(argc, argv, "--probe", "");
             !probe.empty() && wanted("answer"))
             pressRows({"xprobe", smoke ? "5" : "30", probe}, manyDir, "XTest", 0, 0.85);
-        if (wanted("idle")) idleRow("Xvfb + WM");
+        if (wanted("idle")) idleRow("Xvfb + WM per quiz", true);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         unsetenv("DISPLAY");
     }
@@ -481,7 +540,7 @@ int main(int argc, char** argv) {
         row("release that answers, 64 KB lines", "ms", figure(r[2], named("release")),
             {floorName, figure(r[3], named("release"))}, 0);
     }
-    if (wanted("idle")) idleRow("offscreen");
+    if (wanted("idle")) idleRow("offscreen", false);
     // The loader: one line of 1 MiB.
     if (wanted("loader")) {
         const std::string reads = smoke ? "5" : "50";
