@@ -30,6 +30,7 @@
 #include <vector>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace vcl {
 
@@ -64,7 +65,7 @@ private:
     bool checkPlace();
     bool checkX11State();
     bool checkX11Properties();
-    bool letGo(struct xcb_connection_t* c);
+    bool letGo(xcb_connection_t* c);
     bool checkStacking();
     void recreate();
     std::uint32_t frame();
