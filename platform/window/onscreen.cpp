@@ -461,12 +461,15 @@ bool OnScreenGuard::checkX11State() {
 }
 
 bool OnScreenGuard::letGo(xcb_connection_t* c) {
-    // Shown, but no longer managed by the running window manager (no
-    // WM_STATE: marco lets a window go at times when another program rewrites
-    // its decorations), so nothing keeps it on top: withdrawn and mapped
-    // again, it is managed anew. Only after a while (a window manager maps a
-    // window a moment before it marks it), and a few times in a row at most.
-    const bool managed = !cardinals(c, xid_, atoms(c).wmState, atoms(c).wmState).empty();
+    // Shown, but no longer managed by the running window manager (WM_STATE
+    // withdrawn or gone: marco lets a window go at times when another
+    // program rewrites its decorations), so nothing keeps it on top:
+    // withdrawn and mapped again, it is managed anew. Only after a while (a
+    // window manager maps a window a moment before it marks it), and a few
+    // times in a row at most.
+    const std::vector<std::uint32_t> wmState =
+        cardinals(c, xid_, atoms(c).wmState, atoms(c).wmState);
+    const bool managed = !wmState.empty() && wmState.front() != 0;
     if (managed || !supports(c, atoms(c).state)) {
         letGo_.invalidate();
         remanages_ = 0;

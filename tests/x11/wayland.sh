@@ -68,6 +68,10 @@ case $COMPOSITOR in
         require_tools sway swaymsg jq weston-fullscreen
         cat >"$TMP/sway.config" <<EOF
 xwayland force
+# Keys go to the window the test activates, not to the one under sway's own
+# pointer, which xdotool does not move.
+focus_follows_mouse no
+focus_on_window_activation focus
 exec sh -c 'echo "\$DISPLAY \$WAYLAND_DISPLAY \$SWAYSOCK" >"$TMP/session"'
 EOF
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
