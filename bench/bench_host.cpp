@@ -11,8 +11,10 @@
 //   bench_host KIND answer N             N press/release pairs on the first
 //                                        answer tile; prints the median press
 //                                        and release times in ms
-//   bench_host KIND idle SECONDS         stay idle with the clock ticking;
-//                                        prints the CPU time used meanwhile
+//   bench_host KIND idle SECONDS SETTLE  stay idle with the clock ticking:
+//                                        SETTLE seconds after the first
+//                                        paint, then SECONDS more; prints the
+//                                        CPU time of each ("settle", "cpu")
 //   bench_host KIND xprobe N PROBE       on an X display: runs PROBE (the
 //                                        XTest probe) on the first answer
 //                                        tile for N presses and prints what
@@ -167,12 +169,18 @@ void answerLoop(QWidget* target, int count, const std::function<bool()>& more) {
     std::printf("press %.4f\nrelease %.4f\n", median(press), median(release));
 }
 
-void idleLoop(int seconds) {
-    const double before = cpuMs();
-    QTimer::singleShot(seconds * 1000, [before] {
-        std::printf("cpu %.3f\n", cpuMs() - before);
-        std::fflush(stdout);
-        _exit(0);
+// The settling time takes in what follows the first paint (other windows
+// that appear meanwhile, the window manager's first look at the window); the
+// steady time after it is what an idle window costs.
+void idleLoop(int seconds, int settle) {
+    const double start = cpuMs();
+    QTimer::singleShot(settle * 1000, [start, seconds] {
+        const double steady = cpuMs();
+        QTimer::singleShot(seconds * 1000, [start, steady] {
+            std::printf("settle %.3f\ncpu %.3f\n", steady - start, cpuMs() - steady);
+            std::fflush(stdout);
+            _exit(0);
+        });
     });
 }
 
@@ -233,7 +241,7 @@ void afterReady(const std::string& mode, int arg, QWidget* tile,
         std::fflush(stdout);
         _exit(0);
     }
-    if (mode == "idle") return idleLoop(arg);
+    if (mode == "idle") return idleLoop(arg, std::atoi(extraArg.c_str()));
     if (mode == "xprobe") return probe(tile, arg);
     fail("unknown mode");
 }
@@ -548,7 +556,7 @@ int runLoader(const std::string& kind, const char* file, int rounds) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) fail("usage: bench_host quiz|floor start|answer N|idle SECONDS");
+    if (argc < 3) fail("usage: bench_host quiz|floor start|answer N|idle SECONDS SETTLE");
     const std::string kind = argv[1], mode = argv[2];
     const int arg = argc > 3 ? std::atoi(argv[3]) : 0;
     if (argc > 4) extraArg = argv[4];

@@ -8,8 +8,11 @@
 // the ratio to an older or simpler floor.
 //
 //   bench_run --host BENCH_HOST --check VIKTORIKS_CHECK --table BENCH_TABLE
-//             --demo DEMO_DIR [--pairs N] [--idle SECONDS] [--check-mb MB]
+//             --demo DEMO_DIR [--pairs N] [--idle SECONDS] [--settle SECONDS]
+//             [--check-mb MB] [--rows GROUP,...]
 //             [--smoke] [--display :N [--probe XTEST_PROBE]]
+//
+// GROUP is start, answer, idle, long, loader or check (all by default).
 //
 // With --display (an X server with a window manager, as bench/run.sh starts
 // it) start-up, idle time and answering are also measured on real windows.
@@ -25,6 +28,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +38,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sched.h>
 #include <sstream>
 #include <string>
 #include <sys/ptrace.h>
@@ -284,6 +289,73 @@ fs::path withPictures(const fs::path& root, const char* name, const fs::path& de
     return dir;
 }
 
+// An X server of its own with metacity. The quiz keeps its window above
+// every other, so two quizzes on one screen take turns on top without end,
+// which no classroom screen sees: each idle quiz on X gets a screen of its
+// own, shared with its floors.
+struct Screen {
+    std::string display;
+    pid_t server = -1, wm = -1;
+};
+
+Screen startScreen() {
+    int fds[2];
+    if (pipe(fds) != 0) fail("pipe");
+    Screen screen;
+    screen.server = fork();
+    if (screen.server < 0) fail("fork");
+    if (screen.server == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (dup2(fds[1], 3) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+               nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n')
+        screen.display += c;
+    close(fds[0]);
+    if (screen.display.empty()) fail("Xvfb did not start");
+    screen.display = ":" + screen.display;
+    screen.wm = fork();
+    if (screen.wm < 0) fail("fork");
+    if (screen.wm == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (dup2(null, 1) < 0 || dup2(null, 2) < 0) _exit(127);
+        setenv("DISPLAY", screen.display.c_str(), 1);
+        execlp("metacity", "metacity", "--sm-disable", "--no-composite", nullptr);
+        _exit(127);
+    }
+    const std::string ready =
+        "DISPLAY=" + screen.display +
+        " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+    for (int i = 0; i < 200 && std::system(ready.c_str()) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return screen;
+}
+
+void stopScreen(const Screen& screen) {
+    for (const pid_t pid : {screen.wm, screen.server}) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// The load the measurements shared the machine with: the system's load
+// averages, its processors and those this run may use (taskset).
+std::string machineLoad() {
+    std::string load;
+    std::getline(std::ifstream("/proc/loadavg"), load);
+    load = load.substr(0, load.find(' ', load.find(' ', load.find(' ') + 1) + 1));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int usable = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+    return "load average " + load + " (1, 5, 15 min), " +
+           std::to_string(std::thread::hardware_concurrency()) + " processors, " +
+           std::to_string(usable) + " of them for this run";
+}
+
 std::string arg(int argc, char** argv, const char* name, const char* fallback) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
@@ -302,9 +374,16 @@ int main(int argc, char** argv) {
     const std::string table = fs::absolute(arg(argc, argv, "--table", nullptr));
     const fs::path demo = fs::absolute(arg(argc, argv, "--demo", nullptr));
     const int pairs = std::stoi(arg(argc, argv, "--pairs", smoke ? "2" : "12"));
-    const int idleSeconds = std::stoi(arg(argc, argv, "--idle", smoke ? "2" : "60"));
+    const int idleSeconds = std::stoi(arg(argc, argv, "--idle", smoke ? "2" : "50"));
+    const int settleSeconds = std::stoi(arg(argc, argv, "--settle", smoke ? "1" : "10"));
     const int checkMb = std::stoi(arg(argc, argv, "--check-mb", smoke ? "4" : "80"));
     const int answers = smoke ? 20 : 98;
+    // The groups of rows to measure: start, answer, idle, long, loader, check.
+    const std::string rows =
+        "," + arg(argc, argv, "--rows", "start,answer,idle,long,loader,check") + ",";
+    const auto wanted = [&rows](const char* group) {
+        return rows.find("," + std::string(group) + ",") != std::string::npos;
+    };
 
     char pattern[] = "/tmp/viktoriks-bench-XXXXXX";
     if (!mkdtemp(pattern)) fail("mkdtemp");
@@ -332,8 +411,9 @@ int main(int argc, char** argv) {
     setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::printf("%d rounds per row, interleaved, the order reversed every other round; ratio = "
-                "program / fair floor, per round (median, min, p95)\n\n",
+                "program / fair floor, per round (median, min, p95)\n",
                 pairs);
+    std::printf("machine at the start: %s\n\n", machineLoad().c_str());
     std::printf("| %-48s | %12s | %-53s | %5s | %5s | %5s | %-15s | %s\n", "What", "Viktoriks",
                 "Fair floor", "Ratio", "min", "p95", "Goal", "Older floor: its median, ratio");
     std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(50, '-').c_str(),
@@ -377,57 +457,78 @@ int main(int argc, char** argv) {
             {floorName, figure(r[1], named("release"))}, releaseGoal,
             {"label swapping pixmaps", figure(r[2], named("release"))});
     };
-    // Idle CPU: all processes side by side at once, each over the whole
-    // interval, one waiting runner per process.
-    const auto idleRow = [&](const char* where) {
+    // Idle CPU: all processes side by side at once, one waiting runner per
+    // process. Each settles first (the others' windows appear meanwhile),
+    // then the steady interval is measured; the settling is a row of its own.
+    const auto idleRow = [&](const char* where, bool screens) {
+        // The program and its fair floor side by side; the bare windows in a
+        // batch of their own after them, so that the window manager's drawing
+        // of their titles every second does not fall on the one side's
+        // wake-ups and not on the other's.
         const char* kinds[] = {"quiz", "floor", "bare"};
-        std::vector<pid_t> waiters;
-        std::vector<fs::path> outputs;
-        for (int i = 0; i < 3 * pairs; ++i) {
-            const fs::path output = root / ("idle" + std::to_string(i));
-            outputs.push_back(output);
-            const pid_t pid = fork();
-            if (pid < 0) fail("fork");
-            if (pid == 0) {
-                const Result r =
-                    run({host, kinds[i % 3], "idle", std::to_string(idleSeconds)}, demoDir);
-                std::ofstream(output) << value(r, "cpu") << '\n';
-                std::_Exit(0);
+        std::vector<fs::path> outputs(static_cast<std::size_t>(3 * pairs));
+        std::vector<Screen> own;
+        for (int p = 0; screens && p < pairs; ++p)
+            own.push_back(startScreen());
+        for (const int batch : {0, 1}) {
+            std::vector<pid_t> waiters;
+            for (int i = 0; i < 3 * pairs; ++i) {
+                if ((i % 3 == 2) != (batch == 1)) continue;
+                const fs::path output = root / ("idle" + std::to_string(i));
+                outputs[static_cast<std::size_t>(i)] = output;
+                const pid_t pid = fork();
+                if (pid < 0) fail("fork");
+                if (pid == 0) {
+                    if (screens)
+                        setenv("DISPLAY", own[static_cast<std::size_t>(i / 3)].display.c_str(), 1);
+                    const Result r = run({host, kinds[i % 3], "idle", std::to_string(idleSeconds),
+                                          std::to_string(settleSeconds)},
+                                         demoDir);
+                    std::ofstream(output) << value(r, "cpu") << ' ' << value(r, "settle") << '\n';
+                    std::_Exit(0);
+                }
+                waiters.push_back(pid);
             }
-            waiters.push_back(pid);
+            for (pid_t pid : waiters) {
+                int status = 0;
+                waitpid(pid, &status, 0);
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("idle run failed");
+            }
         }
-        for (pid_t pid : waiters) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("idle run failed");
-        }
-        std::vector<double> cpu[3];
+        for (const Screen& screen : own)
+            stopScreen(screen);
+        std::vector<double> cpu[3], settle[3];
         for (int i = 0; i < 3 * pairs; ++i) {
-            double c = 0;
-            std::ifstream(outputs[static_cast<std::size_t>(i)]) >> c;
+            double c = 0, s = 0;
+            std::ifstream(outputs[static_cast<std::size_t>(i)]) >> c >> s;
             cpu[i % 3].push_back(c);
+            settle[i % 3].push_back(s);
         }
         char what[80];
-        std::snprintf(what, sizeof what, "idle CPU over %d s, clock ticking, %s", idleSeconds,
-                      where);
+        std::snprintf(what, sizeof what, "idle CPU, steady %d s, %s", idleSeconds, where);
         row(what, "ms", cpu[0], {"frameless window painting its bar", cpu[1]}, 1.05,
             {"bare window, title by the WM", cpu[2]});
+        std::snprintf(what, sizeof what, "idle CPU, settling %d s, %s", settleSeconds, where);
+        row(what, "ms", settle[0], {"frameless window painting its bar", settle[1]}, 0,
+            {"bare window, title by the WM", settle[2]});
     };
 
-    startRows("offscreen");
-    pressRows({"answer", std::to_string(answers)}, manyDir, "offscreen", 1.2, 0);
+    if (wanted("start")) startRows("offscreen");
+    if (wanted("answer"))
+        pressRows({"answer", std::to_string(answers)}, manyDir, "offscreen", 1.2, 0);
     if (const std::string display = arg(argc, argv, "--display", ""); !display.empty()) {
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("DISPLAY", display.c_str(), 1);
-        startRows("Xvfb + WM");
-        if (const std::string probe = arg(argc, argv, "--probe", ""); !probe.empty())
+        if (wanted("start")) startRows("Xvfb + WM");
+        if (const std::string probe = arg(argc, argv, "--probe", "");
+            !probe.empty() && wanted("answer"))
             pressRows({"xprobe", smoke ? "5" : "30", probe}, manyDir, "XTest", 0, 0.85);
-        idleRow("Xvfb + WM");
+        if (wanted("idle")) idleRow("Xvfb + WM per quiz", true);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         unsetenv("DISPLAY");
     }
     // Long texts: 99 questions of 64 KB lines.
-    {
+    if (wanted("long")) {
         const auto r = interleaved(
             pairs, {host3("quiz", {"start"}, longDir), host3("floor", {"start"}, longDir),
                     host3("quiz", {"answer", std::to_string(answers)}, longDir),
@@ -439,9 +540,9 @@ int main(int argc, char** argv) {
         row("release that answers, 64 KB lines", "ms", figure(r[2], named("release")),
             {floorName, figure(r[3], named("release"))}, 0);
     }
-    idleRow("offscreen");
+    if (wanted("idle")) idleRow("offscreen", false);
     // The loader: one line of 1 MiB.
-    {
+    if (wanted("loader")) {
         const std::string reads = smoke ? "5" : "50";
         const auto r = interleaved(pairs, {host3("quiz", {"loader", reads, lineFile}, root),
                                            host3("floor", {"loader", reads, lineFile}, root),
@@ -451,7 +552,7 @@ int main(int argc, char** argv) {
             {"read() blocks into one string", figure(r[2], named("read"))});
     }
     // The checker, whole processes, against tools reading the same file.
-    {
+    if (wanted("check")) {
         const auto tool = [&](const std::vector<std::string>& argv) {
             return [argv, &root] { return run(argv, root, true); };
         };
@@ -477,6 +578,7 @@ int main(int argc, char** argv) {
                     peakMb, quantile(figure(r[1], peak), 0.5), checkFileMb,
                     peakMb <= 40 ? "met" : "NOT MET");
     }
+    std::printf("machine at the end: %s\n", machineLoad().c_str());
     fs::remove_all(root);
     return 0;
 }

@@ -38,7 +38,7 @@ void ReadTests(TestBank& bank, const std::string& fileName, const QuestionRead& 
 
     for (int i = 1; i <= QuestionCount; ++i) {
         Test& test = Tests[i];
-        test.Question = TestFile.ReadLine();
+        TestFile.ReadLine(test.Question);
         const std::string countLine = TestFile.ReadLine();
         const auto count = static_cast<std::uint8_t>(vcl::StrToInt(countLine));
         // The window has MaxAnswers answer positions and a question needs
@@ -49,7 +49,7 @@ void ReadTests(TestBank& bank, const std::string& fileName, const QuestionRead& 
                              vcl::Ansi("», а их может быть ") + vcl::Ansi(AnswerCountsText()));
         test.Count = count;
         for (int k = 1; k <= count; ++k)
-            test.Answer[k] = TestFile.ReadLine();
+            TestFile.ReadLine(test.Answer[k]);
         TestFile.SkipLine();
         QuestionsRead = i;
         if (read) read(i, test);

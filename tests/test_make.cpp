@@ -96,10 +96,28 @@ QStringList loaded(const std::string& file) {
 
 } // namespace
 
+namespace {
+
+// Each byte of `ansi` as the program's own decoding makes it, in UTF-8 and
+// escaped for JSON where JSON asks.
+void expectConvertedByteForByte(const std::string& ansi, const std::string& what) {
+    std::string utf8, json = "\"";
+    for (const char c : ansi) {
+        const QString one = vcl::FromAnsi(std::string_view(&c, 1));
+        utf8 += one.toUtf8().toStdString();
+        const std::string quoted = JsonString(one);
+        json += quoted.substr(1, quoted.size() - 2);
+    }
+    json += '"';
+    EXPECT_EQ(AnsiToUtf8(ansi), utf8) << what;
+    EXPECT_EQ(JsonAnsi(ansi), json) << what;
+}
+
+} // namespace
+
 TEST(MakeFormats, Cp1251TextsBecomeUtf8AndJsonByteForByte) {
     // Every pair of bytes and every byte alone, at every place of the
-    // converter's steps: each byte must become what the program's own
-    // decoding makes of it, escaped for JSON where JSON asks.
+    // converter's steps.
     std::string all;
     for (int a = 0; a < 256; ++a)
         for (int b = 0; b < 256; b += 5) {
@@ -108,24 +126,24 @@ TEST(MakeFormats, Cp1251TextsBecomeUtf8AndJsonByteForByte) {
         }
     for (int a = 0; a < 256; ++a)
         all += static_cast<char>(a);
-    std::string utf8, json = "\"";
-    for (const char c : all) {
-        const QString one = vcl::FromAnsi(std::string_view(&c, 1));
-        utf8 += one.toUtf8().toStdString();
-        const std::string quoted = JsonString(one);
-        json += quoted.substr(1, quoted.size() - 2);
-    }
-    json += '"';
-    EXPECT_EQ(AnsiToUtf8(all), utf8);
-    EXPECT_EQ(JsonAnsi(all), json);
+    expectConvertedByteForByte(all, "all pairs");
     // Short texts, which end before a whole step.
-    for (const std::size_t n : {0, 1, 2, 3, 5, 7}) {
-        const std::string piece = all.substr(3, n);
-        std::string expected;
-        for (const char c : piece)
-            expected += vcl::FromAnsi(std::string_view(&c, 1)).toUtf8().toStdString();
-        EXPECT_EQ(AnsiToUtf8(piece), expected) << n;
-    }
+    for (const std::size_t n : {0, 1, 2, 3, 5, 7})
+        expectConvertedByteForByte(all.substr(3, n), "short " + std::to_string(n));
+    // Runs of letters and signs, which go many at a time, broken by one byte
+    // of another kind (or an escaped sign, or one at the edge of a kind) at
+    // every place of a step.
+    std::string run;
+    for (int i = 0; i < 64; ++i)
+        run += static_cast<char>(i % 3 ? 0xC0 + (i * 7) % 64 : 0x20 + (i * 5) % 96);
+    for (const int breaker : {0x00, 0x09, 0x0A, 0x1F, 0x20, 0x22, 0x5C, 0x7F, 0x80, 0x98, 0xA8,
+                              0xB9, 0xBF, 0xC0, 0xEF, 0xF0, 0xFF})
+        for (std::size_t at = 0; at < 40; ++at) {
+            std::string broken = run;
+            broken[at] = static_cast<char>(breaker);
+            expectConvertedByteForByte(broken, "byte " + std::to_string(breaker) + " at " +
+                                                   std::to_string(at));
+        }
 }
 
 TEST(MakeFormats, InputsBecomeQuestionsWithTheRightAnswerFirst) {

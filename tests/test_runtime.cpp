@@ -246,10 +246,18 @@ struct ReadCase {
 
 void runSteps(TextFile& f, const std::vector<Step>& steps) {
     int n = 0;
+    // Lines are read in turn as a new text and into one that held an earlier
+    // line (longer than any of the cases').
+    std::string reused(64, 'x');
     for (const Step& step : steps) {
         SCOPED_TRACE("step " + std::to_string(++n));
         if (auto* l = std::get_if<Line>(&step)) {
-            EXPECT_EQ(f.ReadLine(), l->text);
+            if (n % 2) {
+                EXPECT_EQ(f.ReadLine(), l->text);
+            } else {
+                f.ReadLine(reused);
+                EXPECT_EQ(reused, l->text);
+            }
         } else if (std::holds_alternative<Skip>(step)) {
             f.SkipLine();
         } else if (auto* i = std::get_if<Int>(&step)) {
@@ -325,14 +333,17 @@ TEST(ReadingRules, LongLinesAcrossBlocksAreReadWhole) {
     // Lines far longer than a read block, and a CR LF split between two blocks.
     const std::string big(vcl::MaxLineLength, '\xE9');
     const std::string edge(64 * 1024 - 1, 'e');
+    const std::string next = "next";
     TempDir dir;
     TextFile f;
     f.Assign(dir.Write("long.txt", big + "\r\n" + edge + "\r\nnext\r\n" + big));
     f.Reset();
-    EXPECT_EQ(f.ReadLine(), big);
-    EXPECT_EQ(f.ReadLine(), edge);
-    EXPECT_EQ(f.ReadLine(), "next");
-    EXPECT_EQ(f.ReadLine(), big);
+    // Into one text: a line in the memory of a longer one, one that needs more.
+    std::string text;
+    for (const std::string* line : {&big, &edge, &next, &big}) {
+        f.ReadLine(text);
+        EXPECT_EQ(text, *line);
+    }
     EXPECT_TRUE(f.AtEnd());
     EXPECT_EQ(f.LineNumber(), 4);
 }

@@ -178,10 +178,15 @@ void TextFile::takeLine(std::string* text) {
 }
 
 std::string TextFile::ReadLine() {
-    requireOpen();
     std::string text;
-    takeLine(&text);
+    ReadLine(text);
     return text;
+}
+
+void TextFile::ReadLine(std::string& text) {
+    requireOpen();
+    text.clear();
+    takeLine(&text);
 }
 
 void TextFile::SkipLine() {

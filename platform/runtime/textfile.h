@@ -66,6 +66,9 @@ public:
 
     // ReadLn(f, s): the rest of the current line; the line end is consumed.
     std::string ReadLine();
+    // The same into `text`, which keeps the memory it holds where the line
+    // fits in it.
+    void ReadLine(std::string& text);
     // Read(f, i): see above.
     std::int32_t ReadInteger();
     // As ReadInteger, with no value for an invalid run instead of error 106,

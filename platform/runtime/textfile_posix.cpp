@@ -51,17 +51,20 @@ bool pagePresent(char* at) {
 
 } // namespace
 
-// The text becomes the n bytes at p, copied once into memory of exactly that
-// size. The pages of a long text in fresh memory are made present with one
+// The text becomes the n bytes at p, copied once: into the memory it holds
+// when they fit there, else into memory of exactly that size. The pages of a
+// long text in new memory are made present with one
 // call first: the copy would otherwise fault them in one by one, which costs
 // more than the copy itself when a bank of long texts is read. Pages already
 // present are left alone, as going over them again costs more than the look.
 // Once a text found fresh memory, *fresh is set and the later texts of the
 // reading are taken to find fresh memory too, without the look.
 void StoreText(std::string& text, const char* p, std::size_t n, bool* fresh) {
+    // Memory the text holds already was written before: its pages are present.
+    const bool held = n <= text.capacity();
     text.reserve(n);
 #ifdef MADV_POPULATE_WRITE
-    if (n >= PrefaultLength) {
+    if (!held && n >= PrefaultLength) {
         // The whole pages of the text; the contents stay as they are. Where
         // the call fails (an older system), the copy faults the pages in.
         char* const data = text.data();
@@ -75,6 +78,7 @@ void StoreText(std::string& text, const char* p, std::size_t n, bool* fresh) {
     }
 #else
     (void)fresh;
+    (void)held;
 #endif
     text.assign(p, n);
 }

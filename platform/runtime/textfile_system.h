@@ -15,9 +15,10 @@ inline constexpr std::size_t TextPageSize = 4096;
 // as the system lets a reader do that.
 void LockForReading(int fd);
 
-// The text becomes the n bytes at p, copied once into memory of exactly that
-// size; *fresh carries what the copies of one reading found out about the
-// memory they go to.
+// The text becomes the n bytes at p, copied once: into the memory it holds
+// when they fit there, else into new memory of exactly that size; *fresh
+// carries what the copies of one reading found out about the new memory they
+// go to.
 void StoreText(std::string& text, const char* p, std::size_t n, bool* fresh);
 
 } // namespace vcl

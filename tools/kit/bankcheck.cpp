@@ -666,10 +666,19 @@ private:
         }
         lastAnswerEmpty_.push_back(test.Answer[AnswersRead(test)].empty());
         if (sink_) sink_(r_, i, test);
-        // Let go of the texts' memory (an assignment would keep it).
-        std::string().swap(test.Question);
-        for (int k = 1; k <= AnswersRead(test); ++k)
-            std::string().swap(test.Answer[k]);
+        // The texts are let go; their memory goes on to the next question,
+        // emptied, for the loader to read its texts into. The memory held
+        // stays that of one question, and a bank of long texts is not copied
+        // into new memory text by text.
+        Test* next = i < MaxQuestions ? &CheckedBank.Tests[i + 1] : nullptr;
+        const auto handOn = [](std::string& text, std::string* to) {
+            text.clear();
+            if (to) std::swap(text, *to);
+            std::string().swap(text);
+        };
+        handOn(test.Question, next ? &next->Question : nullptr);
+        for (int k = 1; k <= MaxAnswers; ++k)
+            handOn(test.Answer[k], next ? &next->Answer[k] : nullptr);
     }
 
     void checkText(const BankScan& scan, int i, int k, const std::string& text, long line) {

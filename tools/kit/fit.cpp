@@ -47,39 +47,68 @@ bool showsSomething(const QString& text, qsizetype start, qsizetype length) {
 
 // Where the first line the label cuts begins, in `text`: a line that shows
 // something and reaches below the label. -1 when the label cuts none.
+//
+// The lines are laid out on a head of the text that grows until the first
+// line below the label and the line after it have ended inside it: then the
+// lines up to it break as in the whole text, and the shaping of the head's
+// last glyphs, which may differ, is past them.
 qsizetype firstCutLine(const QFont& font, QSize size, const QString& text) {
-    std::vector<qsizetype> from;
-    const QString laidOut = laidOutText(text, from);
     const QFontMetricsF metrics(font);
-    QTextLayout layout(laidOut, font);
-    QTextOption option;
-    option.setAlignment(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WordWrap);
-    option.setTabStopDistance(qRound(metrics.horizontalAdvance(u'x') * 8));
-    layout.setTextOption(option);
     const qreal leading = metrics.leading();
     const qreal width = std::max(0, size.width());
-    qreal bottom = -leading;
-    qsizetype cut = -1;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        bottom = std::ceil(bottom + leading);
-        line.setPosition(QPointF(0, bottom));
-        bottom += line.ascent() + line.descent();
-        const bool below = bottom > size.height();
-        if (below && showsSomething(laidOut, line.textStart(), line.textLength())) {
-            cut = line.textStart();
-            break;
+    // The first head: the characters of the lines the label shows and of two
+    // more, at the font's average width; a head too short is doubled.
+    const qreal lines = size.height() / metrics.lineSpacing() + 2;
+    qsizetype head = std::max<qsizetype>(
+        64, static_cast<qsizetype>(lines * (width / metrics.averageCharWidth() + 1)));
+    std::vector<qsizetype> from;
+    for (;; head *= 2) {
+        const bool whole = head >= text.size();
+        from.clear();
+        const QString laidOut = laidOutText(whole ? text : text.left(head), from);
+        QTextLayout layout(laidOut, font);
+        QTextOption option;
+        option.setAlignment(Qt::AlignLeft);
+        option.setWrapMode(QTextOption::WordWrap);
+        option.setTabStopDistance(qRound(metrics.horizontalAdvance(u'x') * 8));
+        layout.setTextOption(option);
+        qreal bottom = -leading;
+        qsizetype cut = -1;
+        int below = -1; // the first line below the label
+        bool settled = whole;
+        layout.beginLayout();
+        for (int n = 0;; ++n) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) break;
+            if (below >= 0) {
+                // The line after the first one below has begun, so that one
+                // ended inside the head; this one too once another begins.
+                if (n == below + 2) {
+                    settled = true;
+                    break;
+                }
+                line.setLineWidth(width);
+                continue;
+            }
+            line.setLineWidth(width);
+            bottom = std::ceil(bottom + leading);
+            line.setPosition(QPointF(0, bottom));
+            bottom += line.ascent() + line.descent();
+            if (bottom > size.height()) {
+                below = n;
+                // Blank lines below the label show nothing: the rest is all
+                // blank too.
+                if (showsSomething(laidOut, line.textStart(), line.textLength()))
+                    cut = line.textStart();
+                if (whole) break;
+            }
         }
-        if (below) break; // blank lines below the label: the rest is all blank too
+        layout.endLayout();
+        if (!settled) continue;
+        if (cut < 0) return -1;
+        return static_cast<std::size_t>(cut) < from.size() ? from[static_cast<std::size_t>(cut)]
+                                                           : text.size();
     }
-    layout.endLayout();
-    if (cut < 0) return -1;
-    return static_cast<std::size_t>(cut) < from.size() ? from[static_cast<std::size_t>(cut)]
-                                                       : text.size();
 }
 
 // The first of `words` that is wider than the label (so that the label

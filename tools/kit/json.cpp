@@ -5,8 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VIKTORIKS_LETTERS_AT_ONCE 1
+#endif
 
 namespace kit {
 
@@ -33,7 +39,30 @@ struct Table {
     std::array<Sequence, 256> of{};
     std::size_t longest = 0; // the most bytes one byte becomes
     std::vector<Pair> pairs; // indexed by first byte + 256 * second byte
+    // Whether the letters А .. я (0xC0 .. 0xFF) become D0 90 .. D1 8F and
+    // the blanks and ASCII signs 0x20 .. 0x7F themselves, apart from those in
+    // `escaped`: then runs of them go sixteen bytes at a time.
+    bool lettersInOrder = false;
+    std::array<char, 2> escaped{}; // 0 where none (a byte never taken whole)
 };
+
+// The bytes 0x20 .. 0x7F that stay themselves and the letters 0xC0 .. 0xFF
+// become what the sixteen-at-a-time step makes of them.
+bool lettersInOrder(const Table& t) {
+    for (int b = 0x20; b < 0x80; ++b) {
+        const Sequence& s = t.of[static_cast<std::size_t>(b)];
+        const bool escaped = b == t.escaped[0] || b == t.escaped[1];
+        if (!escaped && (s.size != 1 || s.bytes[0] != static_cast<char>(b))) return false;
+    }
+    for (int b = 0xC0; b < 0x100; ++b) {
+        const Sequence& s = t.of[static_cast<std::size_t>(b)];
+        const int trail = b < 0xF0 ? b - 0x30 : b - 0x70;
+        if (s.size != 2 || s.bytes[0] != static_cast<char>(b < 0xF0 ? 0xD0 : 0xD1) ||
+            s.bytes[1] != static_cast<char>(trail))
+            return false;
+    }
+    return true;
+}
 
 // Each byte of Windows-1251 as UTF-8, or as a JSON escape.
 Table makeTable(bool json) {
@@ -61,8 +90,87 @@ Table makeTable(bool json) {
             std::memcpy(pair.bytes + a.size, b.bytes, b.size);
             pair.size = static_cast<unsigned char>(a.size + b.size);
         }
+    if (json) t.escaped = {'"', '\\'};
+    t.lettersInOrder = lettersInOrder(t);
     return t;
 }
+
+#ifdef VIKTORIKS_LETTERS_AT_ONCE
+// For each set of letters among eight bytes (bit i: byte i is a letter), the
+// shuffle that takes the lead byte of each and the trail byte of the letters
+// from the sixteen bytes lead 0, trail 0, lead 1, trail 1, ..., and the
+// number of bytes it takes.
+struct Gathers {
+    alignas(16) std::array<std::array<std::uint8_t, 16>, 256> of{};
+    std::array<std::uint8_t, 256> size{};
+    Gathers() {
+        for (std::size_t m = 0; m < 256; ++m) {
+            std::uint8_t n = 0;
+            for (std::uint8_t i = 0; i < 8; ++i) {
+                of[m][n++] = static_cast<std::uint8_t>(2 * i);
+                if (m & (1u << i)) of[m][n++] = static_cast<std::uint8_t>(2 * i + 1);
+            }
+            size[m] = n;
+            for (std::uint8_t k = n; k < 16; ++k)
+                of[m][k] = 0x80; // a zero byte, past the end
+        }
+    }
+};
+
+bool hasShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Converts the longest run of whole groups of sixteen bytes from p on that
+// are all letters or plain ASCII signs (0x20 .. 0x7F, apart from the
+// table's escaped ones), writing at most 32 bytes per group; returns where it
+// stopped.
+__attribute__((target("ssse3"))) const unsigned char*
+lettersAtOnce(char*& to, const unsigned char* p, const unsigned char* end, const Table& t) {
+    static const Gathers gathers;
+    const __m128i blank = _mm_set1_epi8(0x20);
+    const __m128i letter = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i secondRow = _mm_set1_epi8(static_cast<char>(0xF0));
+    const __m128i lead0 = _mm_set1_epi8(static_cast<char>(0xD0));
+    const __m128i toTrail = _mm_set1_epi8(0x30), rowStep = _mm_set1_epi8(0x40);
+    const __m128i escape1 = _mm_set1_epi8(t.escaped[0]);
+    const __m128i escape2 = _mm_set1_epi8(t.escaped[1]);
+    char* w = to;
+    while (end - p >= 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_cmplt_epi8(x, _mm_setzero_si128()); // 0x80 and above
+        const __m128i isLetter = _mm_cmpeq_epi8(_mm_max_epu8(x, letter), x);
+        const __m128i isSign = _mm_andnot_si128(high, _mm_cmpeq_epi8(_mm_max_epu8(x, blank), x));
+        const __m128i escaped =
+            _mm_or_si128(_mm_cmpeq_epi8(x, escape1), _mm_cmpeq_epi8(x, escape2));
+        const __m128i ok = _mm_andnot_si128(escaped, _mm_or_si128(isLetter, isSign));
+        if (_mm_movemask_epi8(ok) != 0xFFFF) break;
+        // А .. п (0xC0 .. 0xEF) become D0 90 .. D0 BF, р .. я (0xF0 .. 0xFF)
+        // D1 80 .. D1 8F; the signs stay as they are.
+        const __m128i inSecond =
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, secondRow), x), isLetter);
+        const __m128i lead = _mm_or_si128(_mm_andnot_si128(isLetter, x),
+                                          _mm_and_si128(isLetter, _mm_sub_epi8(lead0, inSecond)));
+        const __m128i trail =
+            _mm_sub_epi8(_mm_sub_epi8(x, toTrail), _mm_and_si128(inSecond, rowStep));
+        const auto letters = static_cast<unsigned>(_mm_movemask_epi8(isLetter));
+        const std::size_t first = letters & 0xFF, second = letters >> 8;
+        const auto gather = [](std::size_t m) {
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(gathers.of[m].data()));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w),
+                         _mm_shuffle_epi8(_mm_unpacklo_epi8(lead, trail), gather(first)));
+        w += gathers.size[first];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w),
+                         _mm_shuffle_epi8(_mm_unpackhi_epi8(lead, trail), gather(second)));
+        w += gathers.size[second];
+        p += 16;
+    }
+    to = w;
+    return p;
+}
+#endif
 
 // Room for the conversion of n bytes: every byte may write a whole Sequence.
 std::size_t room(std::size_t n, const Table& table) {
@@ -96,6 +204,19 @@ char* convertInto(char* w, std::string_view ansi, const Table& table, bool quote
         w += pair.size;
     };
     if (quotes) *w++ = '"';
+#ifdef VIKTORIKS_LETTERS_AT_ONCE
+    if (table.lettersInOrder && hasShuffle()) {
+        // Groups of letters and signs sixteen at a time, the others by the
+        // pairs.
+        for (;;) {
+            p = lettersAtOnce(w, p, end, table);
+            if (end - p < 16) break;
+            for (int k = 0; k < 16; k += 2)
+                two(p + k);
+            p += 16;
+        }
+    }
+#endif
     for (; end - p >= 4; p += 4) {
         two(p);
         two(p + 2);
