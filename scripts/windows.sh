@@ -21,6 +21,8 @@ VIKTORIKS_WINDOWS_PACKAGES=(
   wine wine64 nsis zip unzip
   qt6-base-dev qt6-base-dev-tools libjpeg-dev libsodium-dev libgtest-dev dpkg-dev
   ninja-build nasm autoconf automake libtool xvfb imagemagick
+  # the fonts the layouts fall back on under Wine, linked into its prefix
+  fonts-liberation fonts-dejavu-core fonts-urw-base35
 )
 
 CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/viktoriks
@@ -113,19 +115,39 @@ BUILD=$ROOT/build-win
 # an installer under it writes menu entries into the home folder: this way
 # neither the tests nor Wine can touch the user's own files.
 seal() {
-  local target
+  local target hidden=()
   while read -r target; do
     target=$(printf '%b' "$target") # findmnt writes a blank as \x20
     case $target in /proc | /proc/* | /sys | /sys/* | /dev | /dev/*) continue ;; esac
-    mount -o remount,bind,ro "$target" ||
-      { echo "windows: cannot make $target read-only for the run" >&2; return 1; }
+    # (what is under /tmp is hidden by the run's own /tmp below)
+    case $target:$ROOT/ in /tmp/*:/tmp/*) ;; /tmp/*) continue ;; esac
+    [ ${#hidden[@]} -gt 0 ] && case $target/ in "${hidden[@]/%//*}") continue ;; esac
+    mount -o remount,bind,ro "$target" 2>/dev/null && continue
+    # A mount that cannot be made read-only here (another user's, or one a
+    # user namespace may not change) is hidden instead, unless the tree is in it.
+    case $BUILD/ in
+    "$target"/*) echo "windows: cannot make $target read-only for the run" >&2 && return 1 ;;
+    esac
+    mount -t tmpfs -o mode=755 tmpfs "$target"
+    hidden+=("$target")
   done < <(findmnt -rn -o TARGET)
-  mount -t tmpfs -o mode=1777 tmpfs /tmp
+  case $ROOT/ in
+  /tmp/*) # (a tree under /tmp would be hidden by a /tmp of the run's own)
+    echo "windows: the tree is under /tmp, so /tmp stays writable for the run" >&2
+    mount --bind /tmp /tmp
+    mount -o remount,bind,rw /tmp
+    ;;
+  *) mount -t tmpfs -o mode=1777 tmpfs /tmp ;;
+  esac
   mount -t tmpfs -o mode=1777 tmpfs /dev/shm
   mount --bind "$BUILD" "$BUILD"
   mount -o remount,bind,rw "$BUILD"
   mkdir -p "$BUILD/home"
   export HOME=$BUILD/home TMPDIR=/tmp
+  # Wine names Linux files in the locale's encoding: the tests' Cyrillic
+  # names need UTF-8, whatever the user's locale.
+  export LC_ALL=C.UTF-8
+  unset LANGUAGE
   # Nothing of the user's desktop reaches the Windows programs: no display,
   # none of Qt's settings.
   unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR XDG_SESSION_TYPE XDG_CONFIG_HOME XDG_DATA_HOME \
@@ -167,16 +189,14 @@ export PKG_CONFIG_LIBDIR
 PKG_CONFIG_LIBDIR=$(prefix_of libsodium)/lib/pkgconfig
 
 # Wine for the programs the build and the tests run: a prefix of the build's
-# own, quiet, finding the DLLs of Qt and of the compiler's run-time library;
-# Qt's plugins by their Windows path.
+# own, quiet, finding the DLLs of Qt and of the compiler's run-time library
+# (Qt finds its plugins beside its own DLLs).
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 MINGW_RUNTIME=(
   "$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")")"
   "$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")")
 export WINEPREFIX=$BUILD/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=" WINEPATH
 WINEPATH="$(winpath "$QT_PREFIX/bin");$(winpath "${MINGW_RUNTIME[0]}");$(winpath "${MINGW_RUNTIME[1]}")"
-export QT_PLUGIN_PATH
-QT_PLUGIN_PATH=$(winpath "$QT_PREFIX/plugins")
 
 # The warm-up. Wine's first start makes its prefix (half a minute). Then one
 # server runs for the whole build and test run, started here with no test's
@@ -198,11 +218,17 @@ wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/de
 
 VIKTORIKS_JOBS=$JOBS build_tree "$BUILD" "${options[@]}"
 
-# The tests under Wine, on Qt's offscreen platform. A test that hangs fails
-# after two minutes instead of holding the suite.
+# The tests under Wine, on Qt's offscreen platform. Wine keeps Linux's QT_
+# variables from its programs and gives them its WINEQT_ ones under their QT_
+# names. A test that hangs fails after two minutes instead of holding the
+# suite.
+# The zip and the installer are made and tried even when a test failed; the
+# phase fails at its end then.
+failed=0
 if [ "${1:-}" != build ]; then
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" \
-    --timeout 120
+  WINEQT_QPA_PLATFORM=offscreen setarch x86_64 -R \
+    ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" \
+    --timeout 120 || failed=1
 fi
 
 # What a school gets: the programs, stripped, with what they need beside them.
@@ -228,5 +254,9 @@ makensis -V2 -DVERSION="$VERSION" -DSTAGE="$STAGE" -DOUTFILE="$BUILD/viktoriks-$
   "$ROOT/packaging/windows/viktoriks.nsi"
 echo "windows: $(du -h "$BUILD/viktoriks-$VERSION-setup.exe" | cut -f1) $BUILD/viktoriks-$VERSION-setup.exe"
 if [ "${1:-}" != build ]; then
-  "$ROOT/tests/wine/installer.sh" "$BUILD/viktoriks-$VERSION-setup.exe"
+  "$ROOT/tests/wine/installer.sh" "$BUILD/viktoriks-$VERSION-setup.exe" || failed=1
+fi
+if [ "$failed" -ne 0 ]; then
+  echo "windows: tests failed (see above)" >&2
+  exit 1
 fi

@@ -160,37 +160,41 @@ Section "Викторикс"
   CreateDirectory "$APPDATA\Viktoriks"
   nsExec::ExecToLog 'icacls "$APPDATA\Viktoriks" /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F *S-1-5-32-544:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX'
   Pop $0
-  ; The password or its hash goes to the tool on its standard input, through
-  ; a file that only this installer's temporary folder holds and that is
-  ; removed at once: the tool writes the setting atomically, and a hash only
-  ; when the program would take it.
-  StrCpy $1 ""
+  ; The password becomes its hash, and the hash the setting, through the
+  ; tool and a file that only this installer's temporary folder holds and
+  ; that is removed at once: the tool writes the setting atomically, and a
+  ; hash only when the program would take it. Both ways end in the same
+  ; step, so a password and its hash made elsewhere give the same file.
   InitPluginsDir
-  ${If} $PasswordHash != ""
-    FileOpen $0 "$PLUGINSDIR\password" w
-    FileWrite $0 "$PasswordHash$\n"
-    FileClose $0
-    StrCpy $1 "--hash"
-  ${ElseIf} $Password != ""
+  ${If} $PasswordHash == ""
+  ${AndIf} $Password != ""
     ; (UTF-16 after its byte-order mark)
     FileOpen $0 "$PLUGINSDIR\password" w
     FileWriteUTF16LE /BOM $0 "$Password$\n"
     FileClose $0
-    StrCpy $1 "--stdin"
-  ${EndIf}
-  ${If} $1 != ""
-    nsExec::ExecToLog 'cmd.exe /c ""$INSTDIR\viktoriks-passwd.exe" $1 < "$PLUGINSDIR\password""'
+    nsExec::ExecToStack 'cmd.exe /c ""$INSTDIR\viktoriks-passwd.exe" --print-hash --stdin < "$PLUGINSDIR\password""'
     Pop $1
+    Pop $PasswordHash
     Delete "$PLUGINSDIR\password"
+    ${If} $1 != 0
+      StrCpy $PasswordHash ""
+      MessageBox MB_ICONSTOP "Не удалось получить хеш пароля выхода (код $1)." /SD IDOK
+      SetErrorLevel 2
+    ${EndIf}
+  ${EndIf}
+  ${If} $PasswordHash != ""
+    FileOpen $0 "$PLUGINSDIR\hash" w
+    FileWrite $0 "$PasswordHash$\n"
+    FileClose $0
+    nsExec::ExecToLog 'cmd.exe /c ""$INSTDIR\viktoriks-passwd.exe" --hash < "$PLUGINSDIR\hash""'
+    Pop $1
+    Delete "$PLUGINSDIR\hash"
     ${If} $1 != 0
       MessageBox MB_ICONSTOP "Не удалось сохранить пароль выхода (код $1)." /SD IDOK
       SetErrorLevel 2
     ${EndIf}
   ${EndIf}
 
-  ; The shortcuts start in the demo quiz's folder (the working folder of a
-  ; shortcut is the output folder when it is made): the quiz reads its bank
-  ; and pictures from there.
   CreateDirectory "$SMPROGRAMS\Викторикс"
   SetOutPath "$INSTDIR\demo"
   CreateShortcut "$SMPROGRAMS\Викторикс\Викторикс (демонстрационная викторина).lnk" "$INSTDIR\viktoriks.exe" "" "$INSTDIR\viktoriks.exe" 0 SW_SHOWNORMAL "" "Демонстрационная викторина"

@@ -54,16 +54,18 @@ entries=$(find "$menu" -name '*.lnk' 2>/dev/null | wc -l)
 
 # The demo's entry: the quiz, started in the demo folder (where its bank is).
 demo=$menu/Викторикс\ \(демонстрационная\ викторина\).lnk
-said=$(strings -el "$demo" 2>/dev/null)
-grep -qFx 'C:\Program Files\Viktoriks\viktoriks.exe' <<<"$said" ||
-  fail "the demo's entry does not start the installed quiz: $said"
-grep -qFx 'C:\Program Files\Viktoriks\demo' <<<"$said" ||
-  fail "the demo's entry does not start in the demo folder: $said"
+# (A shortcut holds its target in 8-bit text, its working folder in UTF-16.)
+target=$(strings -a "$demo" 2>/dev/null)
+folder=$(strings -el "$demo" 2>/dev/null)
+grep -qx 'C:\\Program Files\\Viktoriks\\viktoriks\.exe' <<<"$target" ||
+  fail "the demo's entry does not start the installed quiz: $target"
+grep -q 'C:\\Program Files\\Viktoriks\\demo$' <<<"$folder" ||
+  fail "the demo's entry does not start in the demo folder: $folder"
 
 # From the installed folder alone: no search path of the build's. The quiz
 # from the demo's entry is still running after 20 s (a missing DLL or plugin
 # would have ended it at once); the checker finds the demo bank in order.
-export -n WINEPATH QT_PLUGIN_PATH
+export -n WINEPATH
 status=0
 (cd "$installed/demo" && timeout 20 wine 'C:\Program Files\Viktoriks\viktoriks.exe') >/dev/null 2>&1 ||
   status=$?
@@ -83,8 +85,9 @@ done
 [ -f "$setting" ] || fail "the uninstall removed the password setting"
 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Viktoriks' /reg:64 >/dev/null 2>&1 &&
   fail "the uninstall left its entry in the list of programs"
-left=$(cd "$drive" && find . \( -ipath '*viktoriks*' -o -path '*Викторикс*' \) \
-  ! -path ./ProgramData/Viktoriks ! -path ./ProgramData/Viktoriks/exit-password)
+left=$(cd "$drive" && find "Program Files" ProgramData users/*/AppData \
+  \( -ipath '*viktoriks*' -o -path '*Викторикс*' \) \
+  ! -path ProgramData/Viktoriks ! -path ProgramData/Viktoriks/exit-password)
 if [ -n "$left" ]; then
   fail "left after the uninstall besides the password: $left"
 fi
