@@ -41,7 +41,7 @@ struct Atoms {
     xcb_atom_t motif, state, above, below, sticky, shaded, hidden, maxVert, maxHorz, fullscreen,
         desktop, showingDesktop, currentDesktop, stackingList, restack, workArea, netName, utf8,
         windowType, activeWindow, supported, supportingCheck, changeState, moveResize,
-        moveResizeWindow, closeWindow, frameExtents, kdeChangeState;
+        moveResizeWindow, closeWindow, frameExtents, kdeChangeState, wmState;
     explicit Atoms(xcb_connection_t* c)
         : motif(atom(c, "_MOTIF_WM_HINTS")), state(atom(c, "_NET_WM_STATE")),
           above(atom(c, "_NET_WM_STATE_ABOVE")), below(atom(c, "_NET_WM_STATE_BELOW")),
@@ -61,7 +61,7 @@ struct Atoms {
           moveResizeWindow(atom(c, "_NET_MOVERESIZE_WINDOW")),
           closeWindow(atom(c, "_NET_CLOSE_WINDOW")),
           frameExtents(atom(c, "_NET_REQUEST_FRAME_EXTENTS")),
-          kdeChangeState(atom(c, "_KDE_WM_CHANGE_STATE")) {}
+          kdeChangeState(atom(c, "_KDE_WM_CHANGE_STATE")), wmState(atom(c, "WM_STATE")) {}
 };
 
 const Atoms& atoms(xcb_connection_t* c) {
@@ -437,6 +437,7 @@ bool OnScreenGuard::checkX11State() {
         xcb_map_window(c, xid_);
         corrected = true;
     }
+    if (!unmapped && letGo(c)) corrected = true;
     // Only states the window manager keeps: another one in the property
     // (written there by some client) means nothing to it.
     for (const xcb_atom_t s : {a.shaded, a.hidden, a.maxVert, a.maxHorz, a.fullscreen, a.below})
@@ -457,6 +458,30 @@ bool OnScreenGuard::checkX11State() {
         if (supports(c, a.sticky)) request(xid_, a.state, stateAdd, a.sticky);
     }
     return corrected;
+}
+
+bool OnScreenGuard::letGo(xcb_connection_t* c) {
+    // Shown, but no longer managed by the running window manager (WM_STATE
+    // withdrawn or gone: marco lets a window go at times when another
+    // program rewrites its decorations), so nothing keeps it on top:
+    // withdrawn and mapped again, it is managed anew. Only after a while (a
+    // window manager maps a window a moment before it marks it), and a few
+    // times in a row at most.
+    const std::vector<std::uint32_t> wmState =
+        cardinals(c, xid_, atoms(c).wmState, atoms(c).wmState);
+    const bool managed = !wmState.empty() && wmState.front() != 0;
+    if (managed || !supports(c, atoms(c).state)) {
+        letGo_.invalidate();
+        remanages_ = 0;
+        return false;
+    }
+    if (!letGo_.isValid()) letGo_.start();
+    if (letGo_.elapsed() < 300 || remanages_ >= 3) return true;
+    ++remanages_;
+    letGo_.invalidate();
+    xcb_unmap_window(c, xid_);
+    xcb_map_window(c, xid_);
+    return true;
 }
 
 bool OnScreenGuard::checkX11Properties() {

@@ -30,6 +30,7 @@
 #include <vector>
 
 class QWidget;
+struct xcb_connection_t;
 
 namespace vcl {
 
@@ -64,6 +65,7 @@ private:
     bool checkPlace();
     bool checkX11State();
     bool checkX11Properties();
+    bool letGo(xcb_connection_t* c);
     bool checkStacking();
     void recreate();
     std::uint32_t frame();
@@ -77,6 +79,8 @@ private:
     std::uint32_t xid_ = 0; // the window's X11 id while shown on X11
     QByteArray windowType_; // _NET_WM_WINDOW_TYPE as the window was shown
     bool recreating_ = false;
+    QElapsedTimer letGo_;            // since when the window manager has let the window go
+    int remanages_ = 0;              // times it was managed anew in a row
     std::uint32_t destroyedXid_ = 0; // the last X window destroyed from outside
     bool inStackingCheck_ = false;
     bool raiseByActivation_ = false;   // raising alone has not done before

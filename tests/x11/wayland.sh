@@ -68,6 +68,10 @@ case $COMPOSITOR in
         require_tools sway swaymsg jq weston-fullscreen
         cat >"$TMP/sway.config" <<EOF
 xwayland force
+# Keys go to the window the test activates, not to the one under sway's own
+# pointer, which xdotool does not move.
+focus_follows_mouse no
+focus_on_window_activation focus
 exec sh -c 'echo "\$DISPLAY \$WAYLAND_DISPLAY \$SWAYSOCK" >"$TMP/session"'
 EOF
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
@@ -115,9 +119,16 @@ else
     box=$(error_box_window)
     shot "$box" "$TMP/box.png" && keep_shot "$TMP/box.png" "wayland-$COMPOSITOR-box.png"
     measured_box=yes
-    # Enter closes it and the quiz runs as usual. (The compositor frames the
-    # X windows itself: the X focus lies on its frames, not on ours.)
-    xdotool windowactivate "$box" 2>/dev/null || true
+    # Enter closes it and the quiz runs as usual. The activation is the
+    # compositor's to carry out, some time later: Enter waits until the box
+    # has the keyboard. (weston frames the X windows itself and gives the X
+    # focus to its frames: there Enter goes where weston sends it.)
+    box_has_keyboard() {
+        focused_is "$box" && return 0
+        xdotool windowactivate "$box" 2>/dev/null || true
+        return 1
+    }
+    wait_for 5 box_has_keyboard || step "the box does not hold the X focus ($(focus_report))"
     xdotool key Return
     wait_for 5 no_error_box || fail "Enter did not close the box"
 fi
