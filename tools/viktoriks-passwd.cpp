@@ -112,8 +112,9 @@ int Check(const std::string& file) {
     return 0;
 }
 
-// After writing: saved where others could have written it, the file is not
-// taken, and the tool says so.
+// After writing the password: saved where others could have written it, the
+// file is not taken, and the tool says so. A ready hash is written as it
+// comes; --check tells whether the program takes the file.
 int Saved(const std::string& file, const std::string& what) {
     if (const std::string problem = vcl::PasswordSetting::Load(file).Problem(); !problem.empty()) {
         Print(stderr, what + " сохранён в файле " + file + ", но программа его не примет. " +
@@ -139,7 +140,9 @@ int WriteHash(const std::string& file, std::string line) {
         throw Failure("Строка со стандартного ввода не подходит как хеш пароля выхода: " +
                       vcl::FromAnsi(fault).toStdString() + "; файл " + file + " не изменён");
     vcl::WriteSetting(file, line);
-    return Saved(file, "Хеш пароля выхода");
+    Print(stdout, "Хеш пароля выхода сохранён в файле " + file +
+                      ". Он действует со следующего запуска программы.\n");
+    return 0;
 }
 
 } // namespace
