@@ -7,7 +7,7 @@
 #   scripts/windows.sh deps    only the cached prefixes
 #   scripts/windows.sh build   the prefixes and the build, no tests
 #   scripts/windows.sh         everything
-#   VIKTORIKS_WINDOWS=0 ./test.sh    skips this phase
+#   VIKTORIKS_WINDOWS=1 ./test.sh    runs this phase after the others
 # VIKTORIKS_JOBS: jobs for our own build and tests (default: the number of
 # processors), VIKTORIKS_DEPS_JOBS: for the cross-built libraries (default: as
 # many). XDG_CACHE_HOME moves the cache (an empty one: a first run).
