@@ -41,7 +41,7 @@ struct Atoms {
     xcb_atom_t motif, state, above, below, sticky, shaded, hidden, maxVert, maxHorz, fullscreen,
         desktop, showingDesktop, currentDesktop, stackingList, restack, workArea, netName, utf8,
         windowType, activeWindow, supported, supportingCheck, changeState, moveResize,
-        moveResizeWindow, closeWindow, frameExtents, kdeChangeState, wmState;
+        moveResizeWindow, closeWindow, frameExtents, kdeChangeState, wmState, winLayer;
     explicit Atoms(xcb_connection_t* c)
         : motif(atom(c, "_MOTIF_WM_HINTS")), state(atom(c, "_NET_WM_STATE")),
           above(atom(c, "_NET_WM_STATE_ABOVE")), below(atom(c, "_NET_WM_STATE_BELOW")),
@@ -61,7 +61,8 @@ struct Atoms {
           moveResizeWindow(atom(c, "_NET_MOVERESIZE_WINDOW")),
           closeWindow(atom(c, "_NET_CLOSE_WINDOW")),
           frameExtents(atom(c, "_NET_REQUEST_FRAME_EXTENTS")),
-          kdeChangeState(atom(c, "_KDE_WM_CHANGE_STATE")), wmState(atom(c, "WM_STATE")) {}
+          kdeChangeState(atom(c, "_KDE_WM_CHANGE_STATE")), wmState(atom(c, "WM_STATE")),
+          winLayer(atom(c, "_WIN_LAYER")) {}
 };
 
 const Atoms& atoms(xcb_connection_t* c) {
@@ -261,21 +262,22 @@ void restackOther(xcb_connection_t* c, std::uint32_t window, std::uint16_t mask,
 }
 
 // An unmanaged window of another program that covers ours goes to the bottom.
-// Where it comes straight back over ours again and again (metacity stacks
-// such windows above its own at once), it is unmapped: nothing else keeps
-// it off the quiz.
+// One that comes back over ours again and again (raising itself in a loop,
+// or stacked above every window at once by the window manager, as metacity
+// does) is unmapped: that alone keeps it off the quiz. A window manager's
+// frame (icewm's are unmanaged windows too) is only lowered.
 void putAway(xcb_connection_t* c, std::uint32_t window) {
     static std::uint32_t last = 0;
-    static int quickReturns = 0;
-    static QElapsedTimer since;
-    if (window == last && since.isValid() && since.elapsed() < 20) {
-        ++quickReturns;
+    static int returns = 0;
+    static QElapsedTimer first;
+    if (window == last && first.isValid() && first.elapsed() < 2000) {
+        ++returns;
     } else {
-        quickReturns = 0;
+        last = window;
+        returns = 0;
+        first.start();
     }
-    last = window;
-    since.start();
-    if (quickReturns >= 3) {
+    if (returns >= 2 && !clientOf(c, window, atoms(c).wmState)) {
         xcb_discard_reply(c, xcb_unmap_window_checked(c, window).sequence);
         return;
     }
@@ -783,6 +785,14 @@ void OnScreenGuard::pushDown(xcb_connection_t* c, std::uint32_t top) {
             ask(c, client, a.state, stateRemove, s, 0, fromPager);
             layered = true;
         }
+    // icewm keeps its own layers (the older GNOME hints) apart from the
+    // state: back to the normal one.
+    constexpr std::uint32_t normalLayer = 4;
+    const std::vector<std::uint32_t> layer = cardinals(c, client, a.winLayer, XCB_ATOM_CARDINAL);
+    if (!layer.empty() && layer.front() > normalLayer) {
+        ask(c, client, a.winLayer, normalLayer, XCB_CURRENT_TIME);
+        layered = true;
+    }
     if (!layered) return;
     std::vector<std::uint32_t>& aside = pushedAside();
     if (std::find(aside.begin(), aside.end(), client) == aside.end()) {
@@ -920,15 +930,12 @@ bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message
         // one (raising itself in a loop): put away at once, before any
         // question to the server; the whole check follows.
         const auto* notice = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        // Only lowered here: it may be a window manager's frame (icewm), of
-        // another program's window, which belongs beneath too.
         if (notice->event == root && notice->override_redirect && !ownResource(c, notice->window) &&
             !ownTop(notice->window) &&
             QRect(notice->x, notice->y, notice->width + 2 * notice->border_width,
                   notice->height + 2 * notice->border_width)
                 .intersects(ownRect_)) {
-            const std::uint32_t bottom = XCB_STACK_MODE_BELOW;
-            restackOther(c, notice->window, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+            putAway(c, notice->window);
             xcb_flush(c);
         }
     }
