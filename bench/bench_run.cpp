@@ -444,7 +444,7 @@ int main(int argc, char** argv) {
     const char* bareName = "bare window";
 
     // Start-up and peak memory at the first paint.
-    const auto quietly = [](std::function<Result()> take) {
+    const auto quietly = [](const std::function<Result()>& take) {
         return [take] {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             return take();
