@@ -947,6 +947,8 @@ void OnScreenGuard::keepKeyboard(xcb_connection_t* c) {
     // A window put beneath ours that is activated now has the keyboard while
     // it cannot be seen: the program's window that should have it (the
     // highest of its shown windows that takes input) is activated again.
+    // Nothing to ask while no window was put beneath (as at start-up).
+    if (pushedAside().empty()) return;
     const OnScreenGuard* owner = nullptr;
     for (const OnScreenGuard* guard : guards())
         if (guard->xid_ && !guard->window_->isHidden() && guard->window_->isEnabled() &&
@@ -968,14 +970,10 @@ void OnScreenGuard::clicked(xcb_connection_t* c, std::uint32_t time) {
     // manager believes: xfwm4, after a window it had just focused is
     // destroyed, may take ours for focused already and leave the keyboard
     // with its own window.
-    if (!window_->isEnabled()) return;
-    xcb_get_input_focus_reply_t* focus =
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    if (focus && focus->focus != xid_) {
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xid_, time);
-        xcb_flush(c);
-    }
-    std::free(focus);
+    // Qt's own view of the keyboard: no question to the server at a click.
+    if (!window_->isEnabled() || window_->isActiveWindow()) return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xid_, time);
+    xcb_flush(c);
 }
 
 void OnScreenGuard::recreate() {
