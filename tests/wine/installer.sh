@@ -4,8 +4,8 @@
 # machines: a silent install with the password's hash, then one with the
 # password itself; the files, the hash and the Start-menu entries in place;
 # the programs start from where the Start menu points, with nothing but the
-# installed folder to find their DLLs in; a silent uninstall removes all but
-# the password folder.
+# installed folder to find their DLLs in, and the checker's window finds the
+# tools by their names; a silent uninstall removes all but the password folder.
 #   tests/wine/installer.sh SETUP.EXE    (WINEPREFIX: the prefix to install into)
 # shellcheck disable=SC2016 # the hash strings are literal
 set -euo pipefail
@@ -73,6 +73,17 @@ status=0
 if ! out=$(cd "$installed/demo" && wine 'C:\Program Files\Viktoriks\viktoriks-check.exe' 2>&1); then
   fail "viktoriks-check in the demo folder: $out"
 fi
+# The checker's entry: a command window where the tools are found by their
+# names alone. What follows its /k runs here through cmd's /c, which reads it
+# the same way (outer quotes dropped), from a batch line, as cmd gets it.
+checker=$menu/Проверка\ викторины.lnk
+command=$(strings -el "$checker" 2>/dev/null | sed -n 's|^/k ||p')
+batch=$(mktemp --suffix=.cmd)
+printf '@cmd /d /c %s\r\n' "$command" >"$batch"
+out=$(cd "$installed/demo" && wine cmd /d /c "$(printf 'Z:%s' "${batch//\//\\}")" </dev/null 2>&1) || true
+rm -f "$batch"
+grep -q -- '--json' <<<"$out" ||
+  fail "the checker's entry (/k $command) does not find viktoriks-check by its name: $out"
 
 # The uninstaller runs a copy of itself and ends at once: wait for its work.
 wine "$installed/uninstall.exe" /S || fail "the silent uninstall ended with $?"
