@@ -74,16 +74,23 @@ if ! out=$(cd "$installed/demo" && wine 'C:\Program Files\Viktoriks\viktoriks-ch
   fail "viktoriks-check in the demo folder: $out"
 fi
 # The checker's entry: a command window where the tools are found by their
-# names alone. What follows its /k runs here through cmd's /c, which reads it
-# the same way (outer quotes dropped), from a batch line, as cmd gets it.
+# names, as the teacher types them and as the checker's advice writes them.
+# What follows its /k runs here from a batch line, as cmd gets it from the
+# shortcut (the outer quotes dropped), and the window then takes what the
+# teacher types next from its input.
 checker=$menu/Проверка\ викторины.lnk
-command=$(strings -el "$checker" 2>/dev/null | sed -n 's|^/k ||p')
+# (The shortcut's texts begin with their length, which strings may show as a
+# letter.)
+command=$(strings -el "$checker" 2>/dev/null | sed -n 's|^.\{0,1\}/k ||p')
 batch=$(mktemp --suffix=.cmd)
-printf '@cmd /d /c %s\r\n' "$command" >"$batch"
-out=$(cd "$installed/demo" && wine cmd /d /c "$(printf 'Z:%s' "${batch//\//\\}")" </dev/null 2>&1) || true
+printf '@cmd /d /k %s\r\n' "$command" >"$batch"
+out=$(cd "$installed/demo" && printf 'viktoriks-make --help\r\nexit\r\n' |
+  wine cmd /d /c "$(printf 'Z:%s' "${batch//\//\\}")" 2>&1) || true
 rm -f "$batch"
-grep -q -- '--json' <<<"$out" ||
-  fail "the checker's entry (/k $command) does not find viktoriks-check by its name: $out"
+for tool in viktoriks-check viktoriks-make; do
+  grep -q "Использование: $tool" <<<"$out" ||
+    fail "the checker's entry (/k $command) does not find $tool by its name: $out"
+done
 
 # The uninstaller runs a copy of itself and ends at once: wait for its work.
 wine "$installed/uninstall.exe" /S || fail "the silent uninstall ended with $?"
