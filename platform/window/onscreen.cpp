@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window/onscreen.h"
 
+#include "platform/window/keygrab.h"
+
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -244,6 +246,7 @@ OnScreenGuard::OnScreenGuard(QWidget* window, Rank rank)
     window->installEventFilter(this);
     if (x11Connection()) qApp->installNativeEventFilter(this);
     guards().push_back(this);
+    HoldKeyboard(window);
 }
 
 OnScreenGuard::~OnScreenGuard() {
