@@ -41,6 +41,9 @@
 #include "platform/runtime/secret.h"
 #include "platform/runtime/text.h"
 #include "platform/window/application.h"
+#include "platform/window/display.h"
+#include "platform/window/signals.h"
+#include "platform/window/stoprequest.h"
 #include "quiz/bank.h"
 #include "quiz/flow.h"
 #include "ui/StartUp.h"
@@ -268,9 +271,18 @@ private:
 int runQuiz(int argc, char** argv, const std::string& mode, int arg) {
     static StandingClock standing;
     if (mode == "shots") vcl::SetClock(&standing);
-    // As app/main.cpp does it.
+    // As app/main.cpp does it. On X the quiz takes its own display first (the
+    // pupil's display settings dropped, the X server asked whether it
+    // answers); offscreen there is none to take.
+    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !vcl::TakeQuizDisplay()) fail("no X display");
     vcl::TApplication application(argc, argv);
     PrepareApplication();
+    vcl::TerminationSignals terminationSignals;
+    terminationSignals.OnSignal = [](int) {
+        if (Form1) Form1->close();
+    };
+    vcl::StopRequests stopRequests;
+    stopRequests.OnStop = [] {};
     ExitPassword = vcl::PasswordSetting::Load(vcl::ExitPasswordFile());
     // The first paint happens while Form1 is being created: watch every
     // widget's first paint and pick Form1's.
@@ -294,6 +306,9 @@ int runQuiz(int argc, char** argv, const std::string& mode, int arg) {
     watch.arg = arg;
     qApp->installEventFilter(&watch);
     StartUp();
+    // Asked before the first paint, as the program asks it; shown (in an
+    // error box) only on a Wayland desktop that cannot keep the quiz on top.
+    if (!vcl::SessionWarning().empty()) fail("the session warning would cover the window");
     return vcl::Application->Run();
 }
 

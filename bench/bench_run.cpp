@@ -8,11 +8,17 @@
 // the ratio to an older or simpler floor.
 //
 //   bench_run --host BENCH_HOST --check VIKTORIKS_CHECK --table BENCH_TABLE
-//             --demo DEMO_DIR [--pairs N] [--idle SECONDS] [--settle SECONDS]
-//             [--check-mb MB] [--rows GROUP,...]
+//             --demo DEMO_DIR [--pairs N] [--start-pairs N] [--idle SECONDS]
+//             [--settle SECONDS] [--check-mb MB] [--rows GROUP,...]
 //             [--smoke] [--display :N [--probe XTEST_PROBE]]
 //
 // GROUP is start, answer, idle, long, loader or check (all by default).
+//
+// A start-up takes a tenth of a second, and the machine's other work moves
+// one of them by as much as the goal's margin: the start-up rows run four
+// times as many rounds as the others (--start-pairs), each start on a quiet
+// screen (a pause first, in which the X server and the window manager finish
+// with the window of the start before).
 //
 // With --display (an X server with a window manager, as bench/run.sh starts
 // it) start-up, idle time and answering are also measured on real windows.
@@ -374,6 +380,8 @@ int main(int argc, char** argv) {
     const std::string table = fs::absolute(arg(argc, argv, "--table", nullptr));
     const fs::path demo = fs::absolute(arg(argc, argv, "--demo", nullptr));
     const int pairs = std::stoi(arg(argc, argv, "--pairs", smoke ? "2" : "12"));
+    const int startPairs = std::stoi(
+        arg(argc, argv, "--start-pairs", std::to_string(smoke ? pairs : 4 * pairs).c_str()));
     const int idleSeconds = std::stoi(arg(argc, argv, "--idle", smoke ? "2" : "50"));
     const int settleSeconds = std::stoi(arg(argc, argv, "--settle", smoke ? "1" : "10"));
     const int checkMb = std::stoi(arg(argc, argv, "--check-mb", smoke ? "4" : "80"));
@@ -410,9 +418,10 @@ int main(int argc, char** argv) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::printf("%d rounds per row, interleaved, the order reversed every other round; ratio = "
-                "program / fair floor, per round (median, min, p95)\n",
-                pairs);
+    std::printf("%d rounds per row (start-up: %d, each on a quiet screen), interleaved, the order "
+                "reversed every other round; ratio = program / fair floor, per round (median, min, "
+                "p95)\n",
+                pairs, startPairs);
     std::printf("machine at the start: %s\n\n", machineLoad().c_str());
     std::printf("| %-48s | %12s | %-53s | %5s | %5s | %5s | %-15s | %s\n", "What", "Viktoriks",
                 "Fair floor", "Ratio", "min", "p95", "Goal", "Older floor: its median, ratio");
@@ -435,10 +444,16 @@ int main(int argc, char** argv) {
     const char* bareName = "bare window";
 
     // Start-up and peak memory at the first paint.
+    const auto quietly = [](const std::function<Result()>& take) {
+        return [take] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return take();
+        };
+    };
     const auto startRows = [&](const char* where) {
-        const auto r = interleaved(pairs, {host3("quiz", {"start"}, demoDir),
-                                           host3("floor", {"start"}, demoDir),
-                                           host3("bare", {"start"}, demoDir)});
+        const auto r = interleaved(startPairs, {quietly(host3("quiz", {"start"}, demoDir)),
+                                                quietly(host3("floor", {"start"}, demoDir)),
+                                                quietly(host3("bare", {"start"}, demoDir))});
         row(std::string("start -> first question painted, ") + where, "ms", figure(r[0], ms),
             {floorName, figure(r[1], ms)}, 1.05, {bareName, figure(r[2], ms)});
         row(std::string("peak memory at first paint (demo), ") + where, "MB", figure(r[0], readyMb),

@@ -3,8 +3,8 @@
 # Builds the release tree if needed and prints the performance table: the quiz
 # program against floors measured in the same run, offscreen and on an Xvfb
 # screen with metacity.
-#   bench/run.sh [--pairs N] [--idle SECONDS] [--settle SECONDS] [--check-mb MB]
-#                [--rows start,answer,idle,long,loader,check] [--smoke]
+#   bench/run.sh [--pairs N] [--start-pairs N] [--idle SECONDS] [--settle SECONDS]
+#                [--check-mb MB] [--rows start,answer,idle,long,loader,check] [--smoke]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=scripts/common.sh

@@ -30,61 +30,161 @@ xcb_connection_t* x11Connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return result;
-}
-
 struct Atoms {
     xcb_atom_t motif, state, above, below, sticky, shaded, hidden, maxVert, maxHorz, fullscreen,
         desktop, showingDesktop, currentDesktop, stackingList, restack, workArea, netName, utf8,
         windowType, activeWindow, supported, supportingCheck, changeState, moveResize,
         moveResizeWindow, closeWindow, frameExtents, kdeChangeState, wmState;
-    explicit Atoms(xcb_connection_t* c)
-        : motif(atom(c, "_MOTIF_WM_HINTS")), state(atom(c, "_NET_WM_STATE")),
-          above(atom(c, "_NET_WM_STATE_ABOVE")), below(atom(c, "_NET_WM_STATE_BELOW")),
-          sticky(atom(c, "_NET_WM_STATE_STICKY")), shaded(atom(c, "_NET_WM_STATE_SHADED")),
-          hidden(atom(c, "_NET_WM_STATE_HIDDEN")), maxVert(atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")),
-          maxHorz(atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")),
-          fullscreen(atom(c, "_NET_WM_STATE_FULLSCREEN")), desktop(atom(c, "_NET_WM_DESKTOP")),
-          showingDesktop(atom(c, "_NET_SHOWING_DESKTOP")),
-          currentDesktop(atom(c, "_NET_CURRENT_DESKTOP")),
-          stackingList(atom(c, "_NET_CLIENT_LIST_STACKING")),
-          restack(atom(c, "_NET_RESTACK_WINDOW")), workArea(atom(c, "_NET_WORKAREA")),
-          netName(atom(c, "_NET_WM_NAME")), utf8(atom(c, "UTF8_STRING")),
-          windowType(atom(c, "_NET_WM_WINDOW_TYPE")), activeWindow(atom(c, "_NET_ACTIVE_WINDOW")),
-          supported(atom(c, "_NET_SUPPORTED")),
-          supportingCheck(atom(c, "_NET_SUPPORTING_WM_CHECK")),
-          changeState(atom(c, "WM_CHANGE_STATE")), moveResize(atom(c, "_NET_WM_MOVERESIZE")),
-          moveResizeWindow(atom(c, "_NET_MOVERESIZE_WINDOW")),
-          closeWindow(atom(c, "_NET_CLOSE_WINDOW")),
-          frameExtents(atom(c, "_NET_REQUEST_FRAME_EXTENTS")),
-          kdeChangeState(atom(c, "_KDE_WM_CHANGE_STATE")), wmState(atom(c, "WM_STATE")) {}
+    // Each one is `intern(name)`, in the order of the list.
+    template <class Intern>
+    explicit Atoms(Intern intern)
+        : motif(intern("_MOTIF_WM_HINTS")), state(intern("_NET_WM_STATE")),
+          above(intern("_NET_WM_STATE_ABOVE")), below(intern("_NET_WM_STATE_BELOW")),
+          sticky(intern("_NET_WM_STATE_STICKY")), shaded(intern("_NET_WM_STATE_SHADED")),
+          hidden(intern("_NET_WM_STATE_HIDDEN")), maxVert(intern("_NET_WM_STATE_MAXIMIZED_VERT")),
+          maxHorz(intern("_NET_WM_STATE_MAXIMIZED_HORZ")),
+          fullscreen(intern("_NET_WM_STATE_FULLSCREEN")), desktop(intern("_NET_WM_DESKTOP")),
+          showingDesktop(intern("_NET_SHOWING_DESKTOP")),
+          currentDesktop(intern("_NET_CURRENT_DESKTOP")),
+          stackingList(intern("_NET_CLIENT_LIST_STACKING")), restack(intern("_NET_RESTACK_WINDOW")),
+          workArea(intern("_NET_WORKAREA")), netName(intern("_NET_WM_NAME")),
+          utf8(intern("UTF8_STRING")), windowType(intern("_NET_WM_WINDOW_TYPE")),
+          activeWindow(intern("_NET_ACTIVE_WINDOW")), supported(intern("_NET_SUPPORTED")),
+          supportingCheck(intern("_NET_SUPPORTING_WM_CHECK")),
+          changeState(intern("WM_CHANGE_STATE")), moveResize(intern("_NET_WM_MOVERESIZE")),
+          moveResizeWindow(intern("_NET_MOVERESIZE_WINDOW")),
+          closeWindow(intern("_NET_CLOSE_WINDOW")),
+          frameExtents(intern("_NET_REQUEST_FRAME_EXTENTS")),
+          kdeChangeState(intern("_KDE_WM_CHANGE_STATE")), wmState(intern("WM_STATE")) {}
 };
 
+// Every atom is asked for in one batch when the first guard is made, long
+// before its window is shown, and the answers are read at the first use: a
+// round trip to the server for each name in turn would hold up the window's
+// first appearance.
+const std::vector<xcb_intern_atom_cookie_t>& atomRequests(xcb_connection_t* c) {
+    static std::vector<xcb_intern_atom_cookie_t> sent;
+    if (sent.empty()) {
+        [[maybe_unused]] const Atoms order([&](const char* name) {
+            sent.push_back(
+                xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name));
+            return xcb_atom_t{XCB_ATOM_NONE};
+        });
+    }
+    return sent;
+}
+
 const Atoms& atoms(xcb_connection_t* c) {
-    static const Atoms cached(c);
+    static const Atoms cached = [c] {
+        const std::vector<xcb_intern_atom_cookie_t>& sent = atomRequests(c);
+        std::size_t next = 0;
+        return Atoms([&](const char*) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, sent[next++], nullptr);
+            const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+            std::free(reply);
+            return result;
+        });
+    }();
     return cached;
 }
 
 constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
 
-std::vector<std::uint32_t> cardinals(xcb_connection_t* c, std::uint32_t window, xcb_atom_t property,
-                                     xcb_atom_t type) {
+std::uint32_t rootOf(xcb_connection_t* c);
+
+// What a look at one of our windows reads of it and of the root, asked for
+// all at once before the look: it then waits for the server once, not at
+// every read. Each answer goes to the first read of the same thing during
+// the look; those not read are let go at its end.
+class LookAhead {
+public:
+    LookAhead(xcb_connection_t* c, std::uint32_t window) : c_(c) {
+        if (!c || !window || current) return;
+        const Atoms& a = atoms(c);
+        for (const xcb_atom_t property :
+             {a.state, a.wmState, a.desktop, a.motif, a.netName, xcb_atom_t{XCB_ATOM_WM_NAME},
+              xcb_atom_t{XCB_ATOM_WM_NORMAL_HINTS}, a.windowType})
+            ask(window, property);
+        for (const xcb_atom_t property : {a.showingDesktop, a.currentDesktop})
+            ask(rootOf(c), property);
+        attributes_ = {window, xcb_get_window_attributes(c, window)};
+        current = this;
+    }
+    ~LookAhead() {
+        if (current != this) return;
+        current = nullptr;
+        for (const Property& p : properties_)
+            xcb_discard_reply(c_, p.cookie.sequence);
+        if (attributes_) xcb_discard_reply(c_, attributes_->second.sequence);
+    }
+    LookAhead(const LookAhead&) = delete;
+    LookAhead& operator=(const LookAhead&) = delete;
+
+    // The answer asked for ahead, if there is one not yet taken.
+    static std::optional<xcb_get_property_cookie_t> property(std::uint32_t window,
+                                                             xcb_atom_t property) {
+        if (!current) return std::nullopt;
+        std::vector<Property>& asked = current->properties_;
+        const auto it = std::find_if(asked.begin(), asked.end(), [&](const Property& p) {
+            return p.window == window && p.property == property;
+        });
+        if (it == asked.end()) return std::nullopt;
+        const xcb_get_property_cookie_t cookie = it->cookie;
+        asked.erase(it);
+        return cookie;
+    }
+    static std::optional<xcb_get_window_attributes_cookie_t> attributes(std::uint32_t window) {
+        if (!current || !current->attributes_ || current->attributes_->first != window)
+            return std::nullopt;
+        const xcb_get_window_attributes_cookie_t cookie = current->attributes_->second;
+        current->attributes_.reset();
+        return cookie;
+    }
+
+private:
+    struct Property {
+        std::uint32_t window;
+        xcb_atom_t property;
+        xcb_get_property_cookie_t cookie;
+    };
+    void ask(std::uint32_t window, xcb_atom_t property) {
+        properties_.push_back(
+            {window, property,
+             xcb_get_property(c_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024)});
+    }
+
+    static inline LookAhead* current = nullptr;
+    xcb_connection_t* c_;
+    std::vector<Property> properties_;
+    std::optional<std::pair<std::uint32_t, xcb_get_window_attributes_cookie_t>> attributes_;
+};
+
+// A property of any type: the answer asked for ahead when there is one.
+xcb_get_property_reply_t* propertyReply(xcb_connection_t* c, std::uint32_t window,
+                                        xcb_atom_t property) {
+    const std::optional<xcb_get_property_cookie_t> ahead = LookAhead::property(window, property);
+    return xcb_get_property_reply(
+        c,
+        ahead ? *ahead
+              : xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr);
+}
+
+// The 32-bit values of a property's answer (freed here); none when the
+// property has another type.
+std::vector<std::uint32_t> cardinals(xcb_get_property_reply_t* reply, xcb_atom_t type) {
     std::vector<std::uint32_t> values;
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, window, property, type, 0, 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    if (reply && reply->format == 32) {
+    if (reply && reply->format == 32 && reply->type == type) {
         const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
         values.assign(data, data + xcb_get_property_value_length(reply) / 4);
     }
     std::free(reply);
     return values;
+}
+
+std::vector<std::uint32_t> cardinals(xcb_connection_t* c, std::uint32_t window, xcb_atom_t property,
+                                     xcb_atom_t type) {
+    return cardinals(propertyReply(c, window, property), type);
 }
 
 // A request to the window manager about one of our windows (EWMH client
@@ -118,6 +218,7 @@ constexpr std::uint32_t stateRemove = 0, stateAdd = 1;
 // manager changes.
 struct WindowManagerFeatures {
     bool read = false;
+    std::optional<xcb_get_property_cookie_t> asked; // sent, the answer not yet read
     std::vector<std::uint32_t> supported;
 };
 
@@ -126,10 +227,29 @@ WindowManagerFeatures& features() {
     return cached;
 }
 
+// Asks for the list without waiting for the answer, which the next
+// `supports` reads.
+void askFeatures(xcb_connection_t* c) {
+    WindowManagerFeatures& wm = features();
+    if (!wm.read && !wm.asked)
+        wm.asked = xcb_get_property(c, 0, rootOf(c), atoms(c).supported, XCB_ATOM_ATOM, 0, 1024);
+}
+
+// The window manager changed, or says more: an answer still on its way may
+// be older than that.
+void forgetFeatures(xcb_connection_t* c) {
+    WindowManagerFeatures& wm = features();
+    if (wm.asked) xcb_discard_reply(c, wm.asked->sequence);
+    wm.asked.reset();
+    wm.read = false;
+}
+
 bool supports(xcb_connection_t* c, xcb_atom_t what) {
     WindowManagerFeatures& wm = features();
     if (!wm.read) {
-        wm.supported = cardinals(c, rootOf(c), atoms(c).supported, XCB_ATOM_ATOM);
+        askFeatures(c);
+        wm.supported = cardinals(xcb_get_property_reply(c, *wm.asked, nullptr), XCB_ATOM_ATOM);
+        wm.asked.reset();
         wm.read = true;
     }
     return std::find(wm.supported.begin(), wm.supported.end(), what) != wm.supported.end();
@@ -157,9 +277,7 @@ constexpr std::uint32_t motifHints[5] = {1 | 2, motifFunctionMove | motifFunctio
 // Writes a property only when it differs: writing is itself a notice.
 bool keepProperty(xcb_connection_t* c, std::uint32_t window, xcb_atom_t property, xcb_atom_t type,
                   std::uint8_t format, const QByteArray& wanted) {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    xcb_get_property_reply_t* reply = propertyReply(c, window, property);
     bool same = false;
     if (reply) {
         const int bytes = xcb_get_property_value_length(reply);
@@ -179,9 +297,7 @@ QByteArray bytesOf(const std::uint32_t* values, std::size_t count) {
 }
 
 QByteArray rawProperty(xcb_connection_t* c, std::uint32_t window, xcb_atom_t property) {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    xcb_get_property_reply_t* reply = propertyReply(c, window, property);
     QByteArray value;
     if (reply) {
         value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
@@ -220,6 +336,13 @@ bool heldByQt(const QWidget* widget, std::uint32_t window) {
 
 bool rootEventsSelected = false;
 
+// The events of the root this program takes already (Qt's), asked for with
+// the atoms; read when the root is first watched.
+xcb_get_window_attributes_cookie_t rootEventsRequest(xcb_connection_t* c) {
+    static const xcb_get_window_attributes_cookie_t sent = xcb_get_window_attributes(c, rootOf(c));
+    return sent;
+}
+
 // Every restack, map and move of a top-level window, of any program, is a
 // notice: one of them may cover one of ours.
 void watchRootStacking(xcb_connection_t* c) {
@@ -227,7 +350,7 @@ void watchRootStacking(xcb_connection_t* c) {
     rootEventsSelected = true;
     const std::uint32_t root = rootOf(c);
     xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
+        xcb_get_window_attributes_reply(c, rootEventsRequest(c), nullptr);
     const std::uint32_t mask = (attributes ? attributes->your_event_mask : 0) |
                                XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     std::free(attributes);
@@ -244,7 +367,14 @@ std::vector<OnScreenGuard*>& guards() {
 OnScreenGuard::OnScreenGuard(QWidget* window, Rank rank)
     : QObject(window), window_(window), rank_(rank) {
     window->installEventFilter(this);
-    if (x11Connection()) qApp->installNativeEventFilter(this);
+    if (xcb_connection_t* c = x11Connection()) {
+        qApp->installNativeEventFilter(this);
+        // What the first showing needs is asked for now; the answers come
+        // while the window is being built.
+        atomRequests(c);
+        rootEventsRequest(c);
+        xcb_flush(c);
+    }
     guards().push_back(this);
     HoldKeyboard(window);
 }
@@ -305,8 +435,11 @@ void OnScreenGuard::check() {
     if (x11Connection() && handle->handle() && handle->winId() != xid_) mapped();
     bool corrected = backToNormal();
     if (checkPlace()) corrected = true;
-    if (checkX11State()) corrected = true;
-    if (checkX11Properties()) corrected = true;
+    {
+        const LookAhead ahead(x11Connection(), xid_);
+        if (checkX11State()) corrected = true;
+        if (checkX11Properties()) corrected = true;
+    }
     if (checkStacking()) corrected = true;
     if (xcb_connection_t* c = x11Connection()) xcb_flush(c);
     // A window manager in the middle of its own change (a drag, a restack of
@@ -382,6 +515,7 @@ void OnScreenGuard::mapped() {
     windowType_.clear();
     watchRootStacking(c);
     const Atoms& a = atoms(c);
+    askFeatures(c); // answered with the Motif hints below: one round trip for both
     if (window_->windowFlags().testFlag(Qt::FramelessWindowHint))
         keepProperty(c, xid_, a.motif, a.motif, 32, bytesOf(motifHints, 5));
     // On every desktop: set before the window manager first looks, asked for
@@ -430,7 +564,9 @@ bool OnScreenGuard::checkX11State() {
     }
     // Iconified or unmapped otherwise: a map request brings it back.
     bool unmapped = false;
-    const xcb_get_window_attributes_cookie_t cookie = xcb_get_window_attributes(c, xid_);
+    const std::optional<xcb_get_window_attributes_cookie_t> ahead = LookAhead::attributes(xid_);
+    const xcb_get_window_attributes_cookie_t cookie =
+        ahead ? *ahead : xcb_get_window_attributes(c, xid_);
     if (xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(c, cookie, nullptr)) {
         unmapped = attributes->map_state != XCB_MAP_STATE_VIEWABLE;
@@ -684,7 +820,7 @@ bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message
         // Another window manager, or the same one saying more.
         if (notice->window == root &&
             (notice->atom == a.supported || notice->atom == a.supportingCheck))
-            features().read = false;
+            forgetFeatures(c);
         look = notice->window == xid_ ||
                (notice->window == root &&
                 (notice->atom == a.showingDesktop || notice->atom == a.stackingList ||
