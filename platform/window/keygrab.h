@@ -20,9 +20,10 @@ namespace vcl {
 
 // The window (a top-level widget of the program) takes part in holding the
 // keyboard while it is shown, for as long as it lives.
-// Lets the keyboard go while a button is held down for a move by the window
-// manager (it takes the keyboard too for that, and gives the move up where
-// it cannot), then holds it again.
+// Lets the keyboard go for a move by the window manager that a button press
+// starts (some take the keyboard too for it, and give the move up where they
+// cannot); holds it again once the button is up, or 0.3 s after the press
+// (where the window manager took the keyboard, as soon as it lets it go).
 #ifdef _WIN32
 inline void HoldKeyboard(QWidget*) {}
 inline void ReleaseKeyboardForMove() {}

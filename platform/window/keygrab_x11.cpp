@@ -52,6 +52,7 @@ public:
         xcb_flush(c);
         held_ = false;
         paused_ = true;
+        pauseTicks_ = 0;
         retry_.stop();
         pause_.start();
     }
@@ -113,12 +114,16 @@ private:
         qApp->installNativeEventFilter(this);
         retry_.setSingleShot(true);
         connect(&retry_, &QTimer::timeout, this, &KeyboardHold::take);
-        // The move ends when the buttons are up.
+        // Held again when the buttons are up, or after a while during the
+        // move: a window manager that took the keyboard for it still holds
+        // it then, and the grab waits for its end; one that moves with the
+        // pointer alone leaves the keys free no longer than that.
         pause_.setInterval(100);
         connect(&pause_, &QTimer::timeout, this, [this] {
-            if (buttonsDown()) return;
+            if (buttonsDown() && ++pauseTicks_ < 3) return;
             pause_.stop();
             paused_ = false;
+            failures_ = 0;
             take();
         });
     }
@@ -251,6 +256,7 @@ private:
     QTimer retry_;
     QTimer pause_;
     bool paused_ = false;
+    int pauseTicks_ = 0;
     bool queued_ = false;
     bool held_ = false;
     std::uint32_t heldOn_ = 0;
