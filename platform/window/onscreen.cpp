@@ -34,7 +34,7 @@ struct Atoms {
     xcb_atom_t motif, state, above, below, sticky, shaded, hidden, maxVert, maxHorz, fullscreen,
         desktop, showingDesktop, currentDesktop, stackingList, restack, workArea, netName, utf8,
         windowType, activeWindow, supported, supportingCheck, changeState, moveResize,
-        moveResizeWindow, closeWindow, frameExtents, kdeChangeState, wmState;
+        moveResizeWindow, closeWindow, frameExtents, kdeChangeState, wmState, winLayer;
     // Each one is `intern(name)`, in the order of the list.
     template <class Intern>
     explicit Atoms(Intern intern)
@@ -55,7 +55,8 @@ struct Atoms {
           moveResizeWindow(intern("_NET_MOVERESIZE_WINDOW")),
           closeWindow(intern("_NET_CLOSE_WINDOW")),
           frameExtents(intern("_NET_REQUEST_FRAME_EXTENTS")),
-          kdeChangeState(intern("_KDE_WM_CHANGE_STATE")), wmState(intern("WM_STATE")) {}
+          kdeChangeState(intern("_KDE_WM_CHANGE_STATE")), wmState(intern("WM_STATE")),
+          winLayer(intern("_WIN_LAYER")) {}
 };
 
 // Every atom is asked for in one batch when the first guard is made, long
@@ -193,8 +194,12 @@ std::uint32_t rootOf(xcb_connection_t* c) {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
+// Who asks, as the window manager reads it: an application about its own
+// windows, or a pager (a task bar, a desktop's window list) about any.
+constexpr std::uint32_t fromApplication = 1, fromPager = 2;
+
 void ask(xcb_connection_t* c, std::uint32_t window, xcb_atom_t type, std::uint32_t d0,
-         std::uint32_t d1 = 0, std::uint32_t d2 = 0) {
+         std::uint32_t d1 = 0, std::uint32_t d2 = 0, std::uint32_t d3 = fromApplication) {
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -203,7 +208,7 @@ void ask(xcb_connection_t* c, std::uint32_t window, xcb_atom_t type, std::uint32
     message.data.data32[0] = d0;
     message.data.data32[1] = d1;
     message.data.data32[2] = d2;
-    message.data.data32[3] = 1; // from an application
+    message.data.data32[3] = d3;
     xcb_send_event(c, 0, rootOf(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
@@ -328,6 +333,76 @@ QRect rectOf(xcb_get_geometry_reply_t* geometry) {
             geometry->height + 2 * geometry->border_width};
 }
 
+// Whether this program made the window (or any other resource): its id lies in
+// the range the server gave our connection.
+bool ownResource(xcb_connection_t* c, std::uint32_t id) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    return (id & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+// The client window a window manager's frame holds (the one that has
+// WM_STATE), looked for a few levels down; 0 for none. The last one found
+// is kept: the same window covers again and again.
+std::uint32_t clientOf(xcb_connection_t* c, std::uint32_t top, xcb_atom_t wmState) {
+    static std::uint32_t lastTop = 0, lastClient = 0;
+    if (top == lastTop) return lastClient;
+    std::vector<std::uint32_t> level{top};
+    std::uint32_t client = 0;
+    for (int depth = 0; depth < 4 && !level.empty() && !client; ++depth) {
+        std::vector<std::uint32_t> next;
+        for (const std::uint32_t w : level) {
+            if (!cardinals(c, w, wmState, wmState).empty()) {
+                client = w;
+                break;
+            }
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+            if (!tree) continue;
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            next.insert(next.end(), children, children + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        level = std::move(next);
+    }
+    // None yet, at times: a window manager marks the window a moment after
+    // it maps the frame.
+    if (client) {
+        lastTop = top;
+        lastClient = client;
+    }
+    return client;
+}
+
+// A stacking request about a window of another program, which may be gone
+// by the time it arrives: an error then is nobody's concern.
+void restackOther(xcb_connection_t* c, std::uint32_t window, std::uint16_t mask,
+                  const std::uint32_t* values) {
+    xcb_discard_reply(c, xcb_configure_window_checked(c, window, mask, values).sequence);
+}
+
+// An unmanaged window of another program that covers ours goes to the bottom.
+// One that comes back over ours again and again (raising itself in a loop,
+// or stacked above every window at once by the window manager, as metacity
+// does) is unmapped: that alone keeps it off the quiz. A window manager's
+// frame (icewm's are unmanaged windows too) is only lowered.
+void putAway(xcb_connection_t* c, std::uint32_t window) {
+    static std::uint32_t last = 0;
+    static int returns = 0;
+    static QElapsedTimer first;
+    if (window == last && first.isValid() && first.elapsed() < 2000) {
+        ++returns;
+    } else {
+        last = window;
+        returns = 0;
+        first.start();
+    }
+    if (returns >= 2 && !clientOf(c, window, atoms(c).wmState)) {
+        xcb_discard_reply(c, xcb_unmap_window_checked(c, window).sequence);
+        return;
+    }
+    const std::uint32_t bottom = XCB_STACK_MODE_BELOW;
+    restackOther(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+}
+
 // Whether Qt's native window of the widget is still the X window.
 bool heldByQt(const QWidget* widget, std::uint32_t window) {
     const QWindow* handle = widget->windowHandle();
@@ -362,6 +437,49 @@ std::vector<OnScreenGuard*>& guards() {
     return all;
 }
 
+// Qt takes the pointer through the X input extension: a button pressed in
+// the window comes as its generic event. Gives the time of such a press.
+std::optional<std::uint32_t> inputButtonPress(xcb_connection_t* c, const xcb_generic_event_t* event,
+                                              std::uint32_t window) {
+    static const std::uint8_t opcode = [c] {
+        constexpr char name[] = "XInputExtension";
+        xcb_query_extension_reply_t* reply =
+            xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+        const std::uint8_t code = reply && reply->present ? reply->major_opcode : 0;
+        std::free(reply);
+        return code;
+    }();
+    // The input extension's device event, as far as needed here.
+    struct DeviceEvent {
+        std::uint8_t responseType, extension;
+        std::uint16_t sequence;
+        std::uint32_t length;
+        std::uint16_t eventType, device;
+        std::uint32_t time, detail, root, event;
+    };
+    constexpr std::uint16_t buttonPress = 4;
+    const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+    if (!opcode || generic->extension != opcode || generic->event_type != buttonPress)
+        return std::nullopt;
+    DeviceEvent press;
+    std::memcpy(&press, event, sizeof press);
+    if (press.event != window) return std::nullopt;
+    return press.time;
+}
+
+// Whether a child of the root holds one of the program's guarded windows.
+bool ownTop(std::uint32_t top) {
+    return std::any_of(guards().begin(), guards().end(),
+                       [top](const OnScreenGuard* guard) { return guard->HeldBy(top); });
+}
+
+// Other programs' windows put beneath ours (the last few): activated later,
+// they would have the keyboard while hidden under the quiz.
+std::vector<std::uint32_t>& pushedAside() {
+    static std::vector<std::uint32_t> windows;
+    return windows;
+}
+
 } // namespace
 
 OnScreenGuard::OnScreenGuard(QWidget* window, Rank rank)
@@ -382,6 +500,10 @@ OnScreenGuard::OnScreenGuard(QWidget* window, Rank rank)
 OnScreenGuard::~OnScreenGuard() {
     if (qApp) qApp->removeNativeEventFilter(this);
     std::erase(guards(), this);
+}
+
+bool OnScreenGuard::HeldBy(std::uint32_t top) const {
+    return xid_ && (top == xid_ || top == frame_);
 }
 
 void OnScreenGuard::SetRank(Rank rank) {
@@ -413,17 +535,6 @@ bool OnScreenGuard::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     return false;
-}
-
-void OnScreenGuard::scheduleCheck() {
-    if (checkQueued_) return;
-    checkQueued_ = true;
-    // After the event that brought the notice: the window's state is settled
-    // then, and the correction is not nested in the window system's delivery.
-    QTimer::singleShot(0, this, [this] {
-        checkQueued_ = false;
-        check();
-    });
 }
 
 void OnScreenGuard::check() {
@@ -692,6 +803,7 @@ bool OnScreenGuard::checkStacking() {
     });
     const std::uint32_t beneath = over.empty() ? 0 : over.front()->xid_;
     const std::uint32_t root = rootOf(c);
+    const Atoms& a = atoms(c);
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (!tree) return false;
     const xcb_window_t* children = xcb_query_tree_children(tree);
@@ -715,9 +827,10 @@ bool OnScreenGuard::checkStacking() {
     QRect ownRect;
     if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c, ownCookie, nullptr)) {
         ownRect = rectOf(g);
+        ownRect_ = ownRect;
         std::free(g);
     }
-    bool covered = false;
+    bool covered = false, pushedDown = false;
     for (std::size_t i = 0; i < above.size(); ++i) {
         xcb_get_window_attributes_reply_t* attr =
             xcb_get_window_attributes_reply(c, attributes[i], nullptr);
@@ -725,17 +838,33 @@ bool OnScreenGuard::checkStacking() {
         const bool seen = attr && g && attr->map_state == XCB_MAP_STATE_VIEWABLE &&
                           attr->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT &&
                           rectOf(g).intersects(ownRect);
+        const bool unmanaged = attr && attr->override_redirect;
         std::free(attr);
         std::free(g);
         if (!seen) continue;
         const xcb_window_t w = above[i];
         if (std::find(higher.begin(), higher.end(), w) != higher.end()) continue;
+        // Unmanaged and no window manager's frame (icewm's frames are
+        // unmanaged windows too, with the client window inside).
+        if (unmanaged && !ownTop(w) && !clientOf(c, w, a.wmState)) {
+            // A pop-up of the program's own may lie above it.
+            if (ownResource(c, w)) continue;
+            // Outside the window manager's stacking, so nothing the window
+            // manager is asked moves this window above it: the server puts
+            // the other window at the bottom instead. Not just beneath this
+            // one: a window manager restacks its windows each right above
+            // the next of its own (metacity), which would put this one
+            // beneath it again.
+            putAway(c, w);
+            pushedDown = true;
+            continue;
+        }
         covered = true;
-        break;
+        pushDown(c, w);
     }
     if (!covered) {
         restacks_ = 0;
-        return false;
+        return pushedDown;
     }
     // Covered. A window that stays covered after many restacks in a row lies
     // where the window manager will not let us go (an unmanaged window it
@@ -744,12 +873,11 @@ bool OnScreenGuard::checkStacking() {
         if (lastRestack_.isValid() && lastRestack_.elapsed() < 500) return false;
     }
     lastRestack_.start();
-    const Atoms& a = atoms(c);
     const bool restackable = supports(c, a.restack);
     if (beneath) {
         // Just beneath the program's window of the next higher rank.
         if (restackable) {
-            ask(c, xid_, a.restack, 2, beneath, XCB_STACK_MODE_BELOW);
+            ask(c, xid_, a.restack, fromPager, beneath, XCB_STACK_MODE_BELOW);
         } else {
             // A window manager without that request: raised, and then the
             // program's windows that belong above it, lowest rank first.
@@ -759,7 +887,7 @@ bool OnScreenGuard::checkStacking() {
                 xcb_configure_window(c, guard->xid_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
         }
     } else {
-        if (restackable) ask(c, xid_, a.restack, 2, 0, XCB_STACK_MODE_ABOVE);
+        if (restackable) ask(c, xid_, a.restack, fromPager, 0, XCB_STACK_MODE_ABOVE);
         const std::uint32_t mode = XCB_STACK_MODE_ABOVE;
         xcb_configure_window(c, xid_, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
         // Some window managers raise a window only when it is activated (the
@@ -772,11 +900,85 @@ bool OnScreenGuard::checkStacking() {
         // raise (marco), every later one activates too.
         if (restacks_ > 2 && !restackable) raiseByActivation_ = true;
         if (restacks_ > 2 || raiseByActivation_) {
-            if (supports(c, a.activeWindow)) ask(c, xid_, a.activeWindow, 2, XCB_CURRENT_TIME);
+            if (supports(c, a.activeWindow))
+                ask(c, xid_, a.activeWindow, fromPager, XCB_CURRENT_TIME);
             if (own != xid_) xcb_configure_window(c, own, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
         }
     }
     return true;
+}
+
+void OnScreenGuard::pushDown(xcb_connection_t* c, std::uint32_t top) {
+    // Another program's window that covers this one because it lies in a
+    // layer as high or higher (on top, or full screen) would come back over
+    // it at each of its activations: its layer is taken, as a pager asks,
+    // and it is put beneath this window, so that it rises only among the
+    // normal windows from then on.
+    const Atoms& a = atoms(c);
+    const std::uint32_t client = clientOf(c, top, a.wmState);
+    if (!client || ownResource(c, client)) return;
+    const std::vector<std::uint32_t> states = cardinals(c, client, a.state, XCB_ATOM_ATOM);
+    bool layered = false;
+    for (const xcb_atom_t s : {a.above, a.fullscreen})
+        if (std::find(states.begin(), states.end(), s) != states.end() && supports(c, s)) {
+            ask(c, client, a.state, stateRemove, s, 0, fromPager);
+            layered = true;
+        }
+    // icewm keeps its own layers (the older GNOME hints) apart from the
+    // state: back to the normal one.
+    constexpr std::uint32_t normalLayer = 4;
+    const std::vector<std::uint32_t> layer = cardinals(c, client, a.winLayer, XCB_ATOM_CARDINAL);
+    if (!layer.empty() && layer.front() > normalLayer) {
+        ask(c, client, a.winLayer, normalLayer, XCB_CURRENT_TIME);
+        layered = true;
+    }
+    if (!layered) return;
+    std::vector<std::uint32_t>& aside = pushedAside();
+    if (std::find(aside.begin(), aside.end(), client) == aside.end()) {
+        if (aside.size() >= 16) aside.erase(aside.begin());
+        aside.push_back(client);
+    }
+    if (supports(c, a.restack)) {
+        ask(c, client, a.restack, fromPager, xid_, XCB_STACK_MODE_BELOW);
+    } else {
+        const std::uint32_t mode = XCB_STACK_MODE_BELOW;
+        restackOther(c, client, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
+    }
+}
+
+void OnScreenGuard::keepKeyboard(xcb_connection_t* c) {
+    // A window put beneath ours that is activated now has the keyboard while
+    // it cannot be seen: the program's window that should have it (the
+    // highest of its shown windows that takes input) is activated again.
+    const OnScreenGuard* owner = nullptr;
+    for (const OnScreenGuard* guard : guards())
+        if (guard->xid_ && !guard->window_->isHidden() && guard->window_->isEnabled() &&
+            (!owner || guard->rank_ > owner->rank_))
+            owner = guard;
+    if (owner != this) return;
+    const Atoms& a = atoms(c);
+    const std::vector<std::uint32_t> active =
+        cardinals(c, rootOf(c), a.activeWindow, XCB_ATOM_WINDOW);
+    const std::vector<std::uint32_t>& aside = pushedAside();
+    if (active.empty() || std::find(aside.begin(), aside.end(), active.front()) == aside.end())
+        return;
+    ask(c, xid_, a.activeWindow, fromPager, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
+void OnScreenGuard::clicked(xcb_connection_t* c, std::uint32_t time) {
+    // A click in the window gives it the keyboard, whatever the window
+    // manager believes: xfwm4, after a window it had just focused is
+    // destroyed, may take ours for focused already and leave the keyboard
+    // with its own window.
+    if (!window_->isEnabled()) return;
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    if (focus && focus->focus != xid_) {
+        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xid_, time);
+        xcb_flush(c);
+    }
+    std::free(focus);
 }
 
 void OnScreenGuard::recreate() {
@@ -810,6 +1012,15 @@ bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message
     const std::uint32_t root = rootOf(c);
     bool look = false;
     switch (type) {
+    case XCB_BUTTON_PRESS: {
+        const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        if (press->event == xid_) clicked(c, press->time);
+        return false;
+    }
+    case XCB_GE_GENERIC:
+        if (const std::optional<std::uint32_t> time = inputButtonPress(c, event, xid_))
+            clicked(c, *time);
+        return false;
     case XCB_CLIENT_MESSAGE:
         // Not for Qt, which would only complain of them.
         return requestToWindowManager(c,
@@ -821,6 +1032,7 @@ bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message
         if (notice->window == root &&
             (notice->atom == a.supported || notice->atom == a.supportingCheck))
             forgetFeatures(c);
+        if (notice->window == root && notice->atom == a.activeWindow) keepKeyboard(c);
         look = notice->window == xid_ ||
                (notice->window == root &&
                 (notice->atom == a.showingDesktop || notice->atom == a.stackingList ||
@@ -851,6 +1063,20 @@ bool OnScreenGuard::nativeEventFilter(const QByteArray& eventType, void* message
         break;
     default:
         break;
+    }
+    if (type == XCB_CONFIGURE_NOTIFY) {
+        // Another program's unmanaged window restacked or moved over this
+        // one (raising itself in a loop): put away at once, before any
+        // question to the server; the whole check follows.
+        const auto* notice = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (notice->event == root && notice->override_redirect && !ownResource(c, notice->window) &&
+            !ownTop(notice->window) &&
+            QRect(notice->x, notice->y, notice->width + 2 * notice->border_width,
+                  notice->height + 2 * notice->border_width)
+                .intersects(ownRect_)) {
+            putAway(c, notice->window);
+            xcb_flush(c);
+        }
     }
     if (type == XCB_REPARENT_NOTIFY || type == XCB_MAP_NOTIFY) frame_ = 0;
     if (!look) return false;

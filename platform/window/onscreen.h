@@ -8,7 +8,9 @@
 // screen): moved back inside. Resized from outside: back to its fixed size.
 // Sent to one desktop: back on all desktops. Losing always-on-top while it
 // should have it: it is given back. Covered by another program's window,
-// however that got there: restacked above it. Its own properties (name,
+// however that got there: restacked above it; a window that got there by
+// being on top or full screen loses that state and goes beneath it, and an
+// unmanaged (override-redirect) window is put beneath it. Its own properties (name,
 // size hints, decorations, window type) rewritten by another program:
 // written back. Its X window destroyed from outside: made and shown anew.
 //
@@ -44,6 +46,8 @@ public:
     OnScreenGuard& operator=(const OnScreenGuard&) = delete;
 
     void SetRank(Rank rank);
+    // Whether the X window is this window or the frame that holds it.
+    bool HeldBy(std::uint32_t top) const;
 
     // Where a window of the given outer place and size must go to lie inside
     // the work area (unchanged when it already does).
@@ -67,6 +71,9 @@ private:
     bool checkX11Properties();
     bool letGo(xcb_connection_t* c);
     bool checkStacking();
+    void pushDown(xcb_connection_t* c, std::uint32_t top);
+    void keepKeyboard(xcb_connection_t* c);
+    void clicked(xcb_connection_t* c, std::uint32_t time);
     void recreate();
     std::uint32_t frame();
 
@@ -87,6 +94,7 @@ private:
     std::optional<QPoint> askedPlace_; // the last place asked of the window manager
     QPoint placeOffset_;               // how far off it puts the window
     std::uint32_t frame_ = 0;          // the top-level window that holds it
+    QRect ownRect_;                    // where that was last seen on the screen
 };
 
 } // namespace vcl

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What every system's guard does through Qt alone: the normal state and the
-// place inside the work area.
+// What every system's guard does through Qt alone: the check after a notice,
+// the normal state and the place inside the work area.
 #include "platform/window/onscreen.h"
 
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -18,6 +19,17 @@ QPoint OnScreenGuard::Inside(const QRect& outer, const QRect& workArea) {
     x = std::max(x, workArea.left());
     y = std::max(y, workArea.top());
     return {x, y};
+}
+
+void OnScreenGuard::scheduleCheck() {
+    if (checkQueued_) return;
+    checkQueued_ = true;
+    // After the event that brought the notice: the window's state is settled
+    // then, and the correction is not nested in the window system's delivery.
+    QTimer::singleShot(0, this, [this] {
+        checkQueued_ = false;
+        check();
+    });
 }
 
 bool OnScreenGuard::backToNormal() {

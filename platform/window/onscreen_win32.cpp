@@ -13,7 +13,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -87,15 +86,6 @@ bool OnScreenGuard::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     return false;
-}
-
-void OnScreenGuard::scheduleCheck() {
-    if (checkQueued_) return;
-    checkQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        checkQueued_ = false;
-        check();
-    });
 }
 
 void OnScreenGuard::check() {

@@ -199,24 +199,26 @@ if [ "$RW" -ne 800 ] || [ "$RH" -ne 600 ]; then problem "the screen is ${RW}x$RH
 undone "the screen made ${full_w}x$full_h again" screen_size "$full_w" "$full_h"
 [ "$RW" -eq "$full_w" ] || problem "the screen is ${RW}x$RH, expected ${full_w}x$full_h"
 
-# raised_over WIN SECONDS [override] LIMIT_MS WHAT: another program's window
-# raises itself over WIN every 50 ms (activation, as a task bar asks for it);
-# prints how long WIN was covered in all. The aim is under 200 ms in 10 s;
-# how close each window manager comes depends on how fast it restacks, so
-# the check only fails when WIN stays covered LIMIT_MS or more.
+# raised_over WIN SECONDS [override] WHAT: another program's window raises
+# itself over WIN every 50 ms (activation, as a task bar asks for it, of a
+# window on top; or an unmanaged window restacking itself); prints how long
+# WIN was covered in all. The guard takes the other window's layer (or puts
+# the unmanaged one away) at its first raise, so that what is left are a few
+# reactions of the guard, each a few milliseconds, not one for each raise:
+# that is why the goal of under 200 ms in all holds under load too (the
+# slower sanitizer build scales it). A quiz left covered, even for one spell
+# of that length, fails.
 raised_over() {
-    local seen covered_ms
+    local seen covered_ms limit=$((200 * TIME_SCALE))
     seen=$("$VIKTORIKS_XTOOL" cover "$1" "$2" ${3:+"$3"}) || problem "no window to raise: $seen"
-    step "$5: $seen"
+    step "$4: $seen"
     covered_ms=$(awk '{ print $2 }' <<<"$seen")
-    [ "${covered_ms:-99999}" -lt "$4" ] || problem "$5: covered $covered_ms ms, at most $4 ms expected"
+    [ "${covered_ms:-99999}" -lt "$limit" ] || problem "$4: covered $covered_ms ms, less than $limit ms expected"
 }
 step "another program's window on top, raising itself"
-raised_over "$MAIN" 10 "" 5000 "the quiz under a window raising itself for 10 s"
+raised_over "$MAIN" 10 "" "the quiz under a window raising itself for 10 s"
 undone "after the other window" true
-# Unmanaged windows lie outside the window manager's stacking; where it
-# keeps them above every managed window, nothing brings the quiz above.
-raised_over "$MAIN" 3 override 99999 "the quiz under an override-redirect window raising itself for 3 s"
+raised_over "$MAIN" 10 override "the quiz under an override-redirect window raising itself for 10 s"
 undone "after the override-redirect window" true
 wait_for 5 focused_is "$MAIN" || xdotool windowactivate "$MAIN" 2>/dev/null || true
 
@@ -246,7 +248,7 @@ if [ "${desktops:-1}" -ge 2 ]; then
     undone "switched to desktop 2 with the dialog open" wmctrl -s 1
     wmctrl -s 0 >/dev/null 2>&1 || true
 fi
-raised_over "$(dialog_window)" 3 "" 1500 "the dialog under a window raising itself for 3 s"
+raised_over "$(dialog_window)" 3 "" "the dialog under a window raising itself for 3 s"
 undone "after the other window" true
 mouse_at "$(dialog_window)" 100 32 click 1
 wait_for 5 dialog_focused || problem "the dialog has no keyboard focus after a click (focus: $(focus_report))"
@@ -269,6 +271,14 @@ undone "window type rewritten" true
 
 step "another program destroys the quiz's X window: it is made anew in its place"
 old_main=$MAIN
+# The clock restarted when the dialog closed a moment ago; the caption shows
+# that only at its next tick. Read after a tick, once it stands far enough
+# from 0 that a new restart would be seen.
+clock_shown=$(clock_seconds "$MAIN") || clock_shown=none
+clock_ticked() { local shown; shown=$(clock_seconds "$MAIN") && [ "$shown" != "$clock_shown" ]; }
+wait_for 5 clock_ticked || problem "the clock stands at '$(caption "$MAIN")'"
+wait_for 10 clock_reached "$MAIN" 6 || problem "the clock shows '$(caption "$MAIN")', expected 00:06 or later"
+clock_before=$(clock_seconds "$MAIN") || clock_before=0
 shot "$MAIN" "$TMP/before-destroyed.png" || fail "no screenshot"
 xdotool windowclose "$MAIN" 2>/dev/null || true
 new_main() { find_main_window && [ "$MAIN" != "$old_main" ] && is_viewable "$MAIN"; }
@@ -282,11 +292,10 @@ if wait_for 5 new_main; then
             [ "$(differing_pixels "$TMP/after-destroyed.png" 0 0 580 330 "$TMP/before-destroyed.png" 0 0)" -le 3 ]
     }
     wait_for 5 same_screen || problem "the new window shows something else than the old one"
-    # (The new window's activation may restart the clock, as any return to
-    # the quiz window from the program's other windows does.)
-    clock_now=$(clock_seconds "$MAIN") || clock_now=none
-    clock_moved() { local shown; shown=$(clock_seconds "$MAIN") && [ "$shown" != "$clock_now" ]; }
-    wait_for 5 clock_moved || problem "the new window's clock stands at '$(caption "$MAIN")'"
+    # The clock goes on from where it stood: the new window's activation is
+    # no return to the quiz (which restarts the clock).
+    clock_after() { clock_reached "$MAIN" $((clock_before + 1)); }
+    wait_for 5 clock_after || problem "the new window's clock shows '$(caption "$MAIN")', it stood at $clock_before s before"
 else
     problem "no main window after its X window was destroyed ($(xdotool search --pid "$PROGRAM_PID" 2>/dev/null | tr '\n' ' '))"
 fi

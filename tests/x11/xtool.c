@@ -5,7 +5,8 @@
 // covered measured from the server's real stacking order; whether a window
 // is covered now; the window manager's keyboard move or size of a window.
 //
-//   xtool cover WIN SECONDS [override]  prints "covered MS ms in N spells, R raises"
+//   xtool cover WIN SECONDS [override]  prints "covered MS ms in N spells, longest L ms,
+//                                       R raises"
 //   xtool covered WIN [OWN...]          exit 0 when another window covers WIN
 //   xtool moveresize WIN DIRECTION      _NET_WM_MOVERESIZE (9 size, 10 move by keys)
 //
@@ -135,7 +136,8 @@ static int cover(xcb_window_t win, double seconds, int override) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, other, state, XCB_ATOM_ATOM, 32, 1, &above);
     xcb_map_window(c, other);
     xcb_flush(c);
-    double start = now(), last = start, next_raise = start, covered_time = 0;
+    double start = now(), last = start, next_raise = start, covered_time = 0, spell = 0,
+           longest = 0;
     int spells = 0, raises = 0, was = 0;
     while (last - start < seconds) {
         double t = now();
@@ -157,8 +159,15 @@ static int cover(xcb_window_t win, double seconds, int override) {
             free(e);
         int is = covered(win, NULL, 0);
         t = now();
-        if (was) covered_time += t - last;
-        if (is && !was) ++spells;
+        if (was) {
+            covered_time += t - last;
+            spell += t - last;
+            if (spell > longest) longest = spell;
+        }
+        if (is && !was) {
+            ++spells;
+            spell = 0;
+        }
         was = is;
         last = t;
         struct timespec pause = {0, 200000};
@@ -166,7 +175,8 @@ static int cover(xcb_window_t win, double seconds, int override) {
     }
     xcb_destroy_window(c, other);
     xcb_flush(c);
-    printf("covered %.0f ms in %d spells, %d raises\n", covered_time * 1000, spells, raises);
+    printf("covered %.0f ms in %d spells, longest %.0f ms, %d raises\n", covered_time * 1000,
+           spells, longest * 1000, raises);
     return 0;
 }
 
