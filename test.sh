@@ -5,10 +5,8 @@
 # UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 #   VIKTORIKS_SANITIZE=0 ./test.sh   skips the sanitizer build
 #   VIKTORIKS_FUZZ_SECONDS=N ./test.sh   runs each fuzz target N s (default 60; 0 skips)
-#   VIKTORIKS_WINDOWS=1 ./test.sh   adds the Windows build and its tests under Wine
-#     (a first run cross-builds Qt once into ~/.cache/viktoriks: see scripts/windows.sh);
-#     off by default while a Wine test program now and then does not end after its
-#     last test
+#   VIKTORIKS_WINDOWS=0 ./test.sh   skips the Windows build and its tests under Wine
+#     (a first run cross-builds Qt once into ~/.cache/viktoriks: see scripts/windows.sh)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")" && pwd)
 source "$ROOT/scripts/common.sh"
@@ -49,6 +47,6 @@ fi
 
 # The Windows build: cross-built with mingw-w64, tested under Wine, packed as
 # a zip and an installer (scripts/windows.sh).
-if [ "${VIKTORIKS_WINDOWS:-0}" != 0 ]; then
+if [ "${VIKTORIKS_WINDOWS:-1}" != 0 ]; then
   "$ROOT/scripts/windows.sh"
 fi

@@ -7,7 +7,7 @@
 #   scripts/windows.sh deps    only the cached prefixes
 #   scripts/windows.sh build   the prefixes and the build, no tests
 #   scripts/windows.sh         everything
-#   VIKTORIKS_WINDOWS=1 ./test.sh    runs this phase after the others
+#   ./test.sh runs this phase after the others (VIKTORIKS_WINDOWS=0 skips it)
 # VIKTORIKS_JOBS: jobs for our own build and tests (default: the number of
 # processors), VIKTORIKS_DEPS_JOBS: for the cross-built libraries (default: as
 # many). XDG_CACHE_HOME moves the cache (an empty one: a first run).
@@ -201,13 +201,26 @@ WINEPATH="$(winpath "$QT_PREFIX/bin");$(winpath "${MINGW_RUNTIME[0]}");$(winpath
 # The warm-up. Wine's first start makes its prefix (half a minute). Then one
 # server runs for the whole build and test run, started here with no test's
 # output attached: a server that a test started would hold that test's
-# output open as long as any other test keeps it busy, and the test would
-# time out at its end.
+# output open as long as any other test keeps it busy, and ctest, which waits
+# for the end of a test's output, would time the test out at its end.
 wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
 wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot </dev/null >/dev/null 2>&1
+# The same for the desktop's keeper (explorer.exe /desktop): the first
+# program that needs the desktop starts it with its own standard error, and
+# it stays while any program uses the desktop. tests/wine/desktop.cpp starts
+# it here and holds the desktop until the server ends.
+x86_64-w64-mingw32-g++-posix -O2 -static -o "$BUILD/wine-desktop.exe" "$ROOT/tests/wine/desktop.cpp"
+wine "$BUILD/wine-desktop.exe" </dev/null >"$BUILD/wine-desktop.log" 2>&1 &
+for _ in $(seq 1 600); do
+  grep -q '^ready' "$BUILD/wine-desktop.log" 2>/dev/null && break
+  kill -0 $! 2>/dev/null || break
+  sleep 0.1
+done
+grep -q '^ready' "$BUILD/wine-desktop.log" ||
+  { echo "windows: Wine's desktop did not start: $(cat "$BUILD/wine-desktop.log")" >&2; exit 1; }
 # The fonts the layouts fall back on where Windows's own are missing, as on
 # Linux: a fresh Wine has none of them.
 for font in /usr/share/fonts/truetype/{liberation,dejavu}/*.ttf /usr/share/fonts/opentype/urw-base35/URWBookman-*.otf; do

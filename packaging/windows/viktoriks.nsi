@@ -198,8 +198,11 @@ Section "Викторикс"
   CreateDirectory "$SMPROGRAMS\Викторикс"
   SetOutPath "$INSTDIR\demo"
   CreateShortcut "$SMPROGRAMS\Викторикс\Викторикс (демонстрационная викторина).lnk" "$INSTDIR\viktoriks.exe" "" "$INSTDIR\viktoriks.exe" 0 SW_SHOWNORMAL "" "Демонстрационная викторина"
-  CreateShortcut "$SMPROGRAMS\Викторикс\Проверка викторины.lnk" "$SYSDIR\cmd.exe" '/k "$INSTDIR\viktoriks-check.exe" --help'
-  CreateShortcut "$SMPROGRAMS\Викторикс\Пароль выхода.lnk" "$SYSDIR\cmd.exe" '/k "$INSTDIR\viktoriks-passwd.exe"'
+  ; The tools' windows find every tool by its name, as the teacher types it
+  ; and as the checker's advice (viktoriks-make …) writes it. (cmd drops the
+  ; outer quotes of what follows /k.)
+  CreateShortcut "$SMPROGRAMS\Викторикс\Проверка викторины.lnk" "$SYSDIR\cmd.exe" '/k "set "PATH=$INSTDIR;%PATH%" & viktoriks-check --help"'
+  CreateShortcut "$SMPROGRAMS\Викторикс\Пароль выхода.lnk" "$SYSDIR\cmd.exe" '/k "set "PATH=$INSTDIR;%PATH%" & viktoriks-passwd"'
   CreateShortcut "$SMPROGRAMS\Викторикс\Руководство учителя.lnk" "$INSTDIR\guide.md"
   CreateShortcut "$SMPROGRAMS\Викторикс\Удалить Викторикс.lnk" "$INSTDIR\uninstall.exe"
 

@@ -3,7 +3,8 @@
 // the sharing mode doing what a lock does elsewhere.
 #include "platform/runtime/files.h"
 
-#include <QString>
+#include "platform/runtime/widenames_win32.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -14,10 +15,6 @@
 namespace vcl {
 
 namespace {
-
-std::wstring wideName(const std::string& utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdWString();
-}
 
 // The errno value for what a failed Windows file call said, as the run-time
 // error codes know them.
@@ -67,7 +64,7 @@ bool ReadFile::Seek(std::uint64_t offset) {
 
 ReadFile OpenForReading(const std::string& path) {
     ReadFile file;
-    const std::wstring wide = wideName(path);
+    const std::wstring wide = Wide(path);
     HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {

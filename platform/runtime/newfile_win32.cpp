@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/runtime/newfile.h"
 
-#include <QString>
+#include "platform/runtime/widenames_win32.h"
+
 #include <QUuid>
 
 #include <cerrno>
@@ -11,10 +12,6 @@
 namespace vcl {
 
 namespace {
-
-std::wstring wide(const std::string& utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdWString();
-}
 
 int errnoOf(DWORD error) {
     switch (error) {
@@ -39,7 +36,7 @@ int errnoOf(DWORD error) {
 int WriteTemporaryFile(const std::string& folder, const std::string& bytes, std::string* path) {
     const std::string tmp = folder + "/.viktoriks-make-" +
                             QUuid::createUuid().toString(QUuid::Id128).left(12).toStdString();
-    HANDLE file = ::CreateFileW(wide(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    HANDLE file = ::CreateFileW(Wide(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return errnoOf(::GetLastError());
     DWORD written = 0;
@@ -49,7 +46,7 @@ int WriteTemporaryFile(const std::string& folder, const std::string& bytes, std:
     const DWORD error = ::GetLastError();
     ::CloseHandle(file);
     if (!ok) {
-        ::DeleteFileW(wide(tmp).c_str());
+        ::DeleteFileW(Wide(tmp).c_str());
         return errnoOf(error);
     }
     *path = tmp;
@@ -58,19 +55,19 @@ int WriteTemporaryFile(const std::string& folder, const std::string& bytes, std:
 
 int PlaceFile(const std::string& from, const std::string& to, bool replace) {
     const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-    if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), flags)) return 0;
+    if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags)) return 0;
     const int err = errnoOf(::GetLastError());
-    ::DeleteFileW(wide(from).c_str());
+    ::DeleteFileW(Wide(from).c_str());
     return err;
 }
 
 void RemoveFile(const std::string& path) {
-    ::DeleteFileW(wide(path).c_str());
+    ::DeleteFileW(Wide(path).c_str());
 }
 
 int KeepSecondName(const std::string& from, const std::string& to) {
-    const std::wstring source = wide(from);
-    const std::wstring name = wide(to);
+    const std::wstring source = Wide(from);
+    const std::wstring name = Wide(to);
     if (::GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES)
         return errnoOf(::GetLastError());
     if (!::DeleteFileW(name.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)

@@ -4,14 +4,42 @@
 #include "platform/runtime/files.h"
 
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 namespace vcl {
 
 namespace {
 // A record of 99 questions with long texts stays far below this.
 constexpr std::size_t kMaxRecordBytes = 4 << 20;
+
+std::string ReadReason(int err) {
+    switch (err) {
+    case ENOENT:
+        return "файла нет";
+    case EACCES:
+    case EPERM:
+        return "нет права чтения";
+    default:
+        return std::strerror(err);
+    }
+}
 } // namespace
+
+std::string RecordStore::Read(const std::string& path, std::size_t limit, std::string& bytes) {
+    bytes.clear();
+    ReadFile file = OpenForReading(path);
+    if (!file.IsOpen()) return file.IsRegular() ? ReadReason(file.Error()) : "не обычный файл";
+    if (const int err = file.ReadAll(bytes, limit)) return ReadReason(err);
+    if (bytes.size() > limit) return "файл слишком велик";
+    return {};
+}
+
+bool RecordStore::IsListed(const std::string& name, const std::string& suffix) {
+    return !name.empty() && name[0] != '.' && name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 RecordMail::RecordMail(std::string resultsFolder, std::string unsentFolder,
                        std::unique_ptr<RecordStore> store)

@@ -39,8 +39,13 @@ public:
     virtual std::vector<std::string> List(const std::string& folder, const std::string& suffix) = 0;
     // The file's bytes, at most limit of them (more: the read fails).
     // Returns an empty text or the reason of the failure.
-    virtual std::string Read(const std::string& path, std::size_t limit, std::string& bytes) = 0;
+    virtual std::string Read(const std::string& path, std::size_t limit, std::string& bytes);
     virtual bool Remove(const std::string& path) = 0;
+
+protected:
+    // Whether a folder's entry name is one List gives: ending in suffix, with
+    // more before it, and not hidden (the temporary names begin with a dot).
+    static bool IsListed(const std::string& name, const std::string& suffix);
 };
 
 // The system's record store.

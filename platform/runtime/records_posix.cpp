@@ -5,7 +5,6 @@
 // on shares without hard links (SMB mounts) the name is taken by a rename
 // after a check that it is free: the names carry host, login, process and
 // second, so two writers never race for one.
-#include "platform/runtime/files.h"
 #include "platform/runtime/records.h"
 
 #include <algorithm>
@@ -205,22 +204,11 @@ public:
         if (!dir) return names;
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name.empty() || name[0] == '.' || name.size() <= suffix.size()) continue;
-            if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-            names.push_back(name);
+            if (IsListed(name, suffix)) names.push_back(name);
         }
         ::closedir(dir);
         std::sort(names.begin(), names.end());
         return names;
-    }
-
-    std::string Read(const std::string& path, std::size_t limit, std::string& bytes) override {
-        bytes.clear();
-        ReadFile file = OpenForReading(path);
-        if (!file.IsOpen()) return file.IsRegular() ? Reason(file.Error()) : "не обычный файл";
-        if (const int err = file.ReadAll(bytes, limit)) return Reason(err);
-        if (bytes.size() > limit) return "файл слишком велик";
-        return {};
     }
 
     bool Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0; }

@@ -6,12 +6,10 @@
 #include "platform/runtime/files.h"
 #include "platform/runtime/records.h"
 #include "platform/runtime/secret.h"
-
-#include <QString>
+#include "platform/runtime/widenames_win32.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <random>
 
 #include <windows.h>
@@ -22,14 +20,6 @@
 namespace vcl {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdWString();
-}
-
-std::string Utf8(const wchar_t* wide) {
-    return QString::fromWCharArray(wide).toStdString();
-}
 
 std::string Reason(DWORD error) {
     switch (error) {
@@ -55,17 +45,6 @@ std::string Reason(DWORD error) {
         return "папка на сервере недоступна";
     default:
         return "ошибка Windows " + std::to_string(error);
-    }
-}
-
-std::string ErrnoReason(int err) {
-    switch (err) {
-    case ENOENT:
-        return "файла нет";
-    case EACCES:
-        return "нет права чтения";
-    default:
-        return std::strerror(err);
     }
 }
 
@@ -205,22 +184,11 @@ public:
         do {
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
             const std::string name = Utf8(entry.cFileName);
-            if (name.empty() || name[0] == '.' || name.size() <= suffix.size()) continue;
-            if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-            names.push_back(name);
+            if (IsListed(name, suffix)) names.push_back(name);
         } while (::FindNextFileW(find, &entry));
         ::FindClose(find);
         std::sort(names.begin(), names.end());
         return names;
-    }
-
-    std::string Read(const std::string& path, std::size_t limit, std::string& bytes) override {
-        bytes.clear();
-        ReadFile file = OpenForReading(path);
-        if (!file.IsOpen()) return file.IsRegular() ? ErrnoReason(file.Error()) : "не обычный файл";
-        if (const int err = file.ReadAll(bytes, limit)) return ErrnoReason(err);
-        if (bytes.size() > limit) return "файл слишком велик";
-        return {};
     }
 
     bool Remove(const std::string& path) override { return ::DeleteFileW(Wide(path).c_str()); }

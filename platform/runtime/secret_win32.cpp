@@ -9,6 +9,7 @@
 #include "platform/runtime/secret_system.h"
 #include "platform/runtime/secret_win32.h"
 #include "platform/runtime/text.h"
+#include "platform/runtime/widenames_win32.h"
 
 #include <QString>
 
@@ -25,14 +26,6 @@
 namespace vcl {
 
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toStdWString();
-}
-
-std::string Utf8(const wchar_t* wide) {
-    return QString::fromWCharArray(wide).toStdString();
-}
 
 std::string FolderOf(const std::string& path) {
     const std::string folder =

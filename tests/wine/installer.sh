@@ -4,8 +4,8 @@
 # machines: a silent install with the password's hash, then one with the
 # password itself; the files, the hash and the Start-menu entries in place;
 # the programs start from where the Start menu points, with nothing but the
-# installed folder to find their DLLs in; a silent uninstall removes all but
-# the password folder.
+# installed folder to find their DLLs in, and the checker's window finds the
+# tools by their names; a silent uninstall removes all but the password folder.
 #   tests/wine/installer.sh SETUP.EXE    (WINEPREFIX: the prefix to install into)
 # shellcheck disable=SC2016 # the hash strings are literal
 set -euo pipefail
@@ -73,6 +73,24 @@ status=0
 if ! out=$(cd "$installed/demo" && wine 'C:\Program Files\Viktoriks\viktoriks-check.exe' 2>&1); then
   fail "viktoriks-check in the demo folder: $out"
 fi
+# The checker's entry: a command window where the tools are found by their
+# names, as the teacher types them and as the checker's advice writes them.
+# What follows its /k runs here from a batch line, as cmd gets it from the
+# shortcut (the outer quotes dropped), and the window then takes what the
+# teacher types next from its input.
+checker=$menu/Проверка\ викторины.lnk
+# (The shortcut's texts begin with their length, which strings may show as a
+# letter.)
+command=$(strings -el "$checker" 2>/dev/null | sed -n 's|^.\{0,1\}/k ||p')
+batch=$(mktemp --suffix=.cmd)
+printf '@cmd /d /k %s\r\n' "$command" >"$batch"
+out=$(cd "$installed/demo" && printf 'viktoriks-make --help\r\nexit\r\n' |
+  wine cmd /d /c "$(printf 'Z:%s' "${batch//\//\\}")" 2>&1) || true
+rm -f "$batch"
+for tool in viktoriks-check viktoriks-make; do
+  grep -q "Использование: $tool" <<<"$out" ||
+    fail "the checker's entry (/k $command) does not find $tool by its name: $out"
+done
 
 # The uninstaller runs a copy of itself and ends at once: wait for its work.
 wine "$installed/uninstall.exe" /S || fail "the silent uninstall ended with $?"
