@@ -64,11 +64,12 @@ foreach(compositor sway mutter)
 endforeach()
 add_x11_test(x11_keyboard keyboard.sh ${program} ${demo} $<TARGET_FILE:viktoriks-test-xkb-group>)
 
-# The quiz and its error boxes under each window manager of school desktops:
-# one script, one row a manager.
+# The quiz, its error boxes and the window manager's keys and menus under
+# each window manager of school desktops: a row a manager in each script.
 foreach(wm metacity marco xfwm4 openbox icewm fluxbox mutter kwin_x11)
   add_x11_test(x11_wm_${wm} wm.sh ${wm} ${program} ${demo})
   add_x11_test(x11_errorbox_${wm} errorbox.sh ${wm} ${program} ${demo})
+  add_x11_test(x11_wmkeys_${wm} wmkeys.sh ${wm} ${program} ${demo})
 endforeach()
 
 # A class of 25 with the results journal on, ended by "viktoriks-lesson stop";

@@ -610,6 +610,8 @@ void TMaskEdit::SetFont(const TFont& font) {
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent* event) {
+    // Typing nothing with Alt held: Alt+F4 goes on to the form.
+    if (event->modifiers().testFlag(Qt::AltModifier)) return event->ignore();
     char key = TForm::KeyChar(event);
     if (key == 0) return QLineEdit::keyPressEvent(event);
     auto* form = qobject_cast<TForm*>(window());

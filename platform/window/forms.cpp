@@ -256,6 +256,9 @@ char TForm::KeyChar(const QKeyEvent* event) {
     default:
         break;
     }
+    // With Alt held a key types nothing (Alt+Space, the window manager's
+    // keys: they come to the window while the keyboard is held).
+    if (event->modifiers().testFlag(Qt::AltModifier)) return 0;
     const QString text = event->text();
     if (text.isEmpty() || text.at(0).isNull()) return 0;
     const AnsiString ansi = ToAnsi(text.left(1));

@@ -99,7 +99,8 @@ public:
     void PreviewKey(char& key);
     bool StaysOnTop() const override { return style_ == fsStayOnTop; }
     void RestoreFocus() override;
-    // Character typed by a key event, 0 for keys that type none.
+    // Character typed by a key event, 0 for keys that type none (with Alt
+    // held every key but Esc, Enter, Backspace and Tab).
     static char KeyChar(const class QKeyEvent* event);
 
 protected:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window/onscreen.h"
 
+#include "platform/window/keygrab.h"
+
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -492,6 +494,7 @@ OnScreenGuard::OnScreenGuard(QWidget* window, Rank rank)
         xcb_flush(c);
     }
     guards().push_back(this);
+    HoldKeyboard(window);
 }
 
 OnScreenGuard::~OnScreenGuard() {

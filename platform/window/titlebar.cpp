@@ -2,6 +2,7 @@
 #include "platform/window/titlebar.h"
 
 #include "platform/window/controls.h"
+#include "platform/window/keygrab.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -140,9 +141,10 @@ void TTitleBar::mousePressEvent(QMouseEvent* event) {
     // Wayland); else ours. Windows has none: its system move starts from a
     // message handled after the press, and after a short click it would
     // carry the window along with the pointer until the next click.
-    if (QWindow* handle = window()->windowHandle();
-        handle && windowManagerPlaces() && handle->startSystemMove())
-        return;
+    if (QWindow* handle = window()->windowHandle(); handle && windowManagerPlaces()) {
+        ReleaseKeyboardForMove();
+        if (handle->startSystemMove()) return;
+    }
     dragging_ = true;
     grabOffset_ = event->globalPosition().toPoint() - window()->pos();
 }
