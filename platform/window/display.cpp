@@ -11,6 +11,8 @@
 #include <string>
 
 #ifndef _WIN32
+#include "platform/window/x11.h"
+
 #include <xcb/xcb.h>
 #endif
 
@@ -88,19 +90,6 @@ bool takeX11() {
     return x11DisplayAnswers();
 }
 
-xcb_connection_t* x11Connection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return result;
-}
-
 // The property's bytes, empty when it is missing.
 QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
     QByteArray value;
@@ -116,11 +105,11 @@ QByteArray property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
 // The name the X window manager gives itself (EWMH), empty when none runs.
 QString windowManagerName(xcb_connection_t* c) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const QByteArray check = property(c, root, atom(c, "_NET_SUPPORTING_WM_CHECK"));
+    const QByteArray check = property(c, root, internAtom(c, "_NET_SUPPORTING_WM_CHECK"));
     if (check.size() != 4) return QString();
     xcb_window_t wm = 0;
     std::memcpy(&wm, check.constData(), 4);
-    return QString::fromUtf8(property(c, wm, atom(c, "_NET_WM_NAME")));
+    return QString::fromUtf8(property(c, wm, internAtom(c, "_NET_WM_NAME")));
 }
 
 // The X server is Xwayland, or the session says it is a Wayland one.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/window/keygrab.h"
 
+#include "platform/window/x11.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
@@ -17,11 +19,6 @@
 namespace vcl {
 
 namespace {
-
-xcb_connection_t* x11Connection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // One hold for the whole program: the keyboard is grabbed on the shown
 // window that last had it (owner events on, so a key goes to whichever of
@@ -171,14 +168,7 @@ private:
     }
 
     static xcb_atom_t moveResizeAtom(xcb_connection_t* c) {
-        static const xcb_atom_t atom = [c] {
-            const char name[] = "_NET_WM_MOVERESIZE";
-            xcb_intern_atom_reply_t* reply =
-                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-            const xcb_atom_t result = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-            std::free(reply);
-            return result;
-        }();
+        static const xcb_atom_t atom = internAtom(c, "_NET_WM_MOVERESIZE");
         return atom;
     }
 

@@ -2,6 +2,7 @@
 #include "platform/window/onscreen.h"
 
 #include "platform/window/keygrab.h"
+#include "platform/window/x11.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -24,11 +25,6 @@ namespace vcl {
 namespace {
 
 // --- X11: the window properties a window manager keeps -----------------------------
-
-xcb_connection_t* x11Connection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 struct Atoms {
     xcb_atom_t motif, state, above, below, sticky, shaded, hidden, maxVert, maxHorz, fullscreen,
