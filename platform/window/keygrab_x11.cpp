@@ -66,8 +66,9 @@ protected:
             }
             schedule();
             break;
-        case QEvent::Show:
         case QEvent::Hide:
+            // Shown: held once it is mapped (the map notice), since a grab
+            // on a window not yet viewable fails.
             schedule();
             break;
         default:
@@ -186,7 +187,7 @@ private:
     // another window would move the focus for every client, the window
     // manager included, as if it had been set). While another program's
     // window has the focus, the window held already; else the shown window
-    // that had the keyboard last.
+    // that had the keyboard last. With one window shown, that one.
     std::uint32_t target(xcb_connection_t* c) {
         std::erase_if(windows_, [](const QPointer<QWidget>& w) { return w.isNull(); });
         std::vector<std::uint32_t> shown;
@@ -195,7 +196,7 @@ private:
             if (!window->isHidden() && handle && handle->handle())
                 shown.push_back(static_cast<std::uint32_t>(handle->winId()));
         }
-        if (shown.empty()) return 0;
+        if (shown.size() <= 1) return shown.empty() ? 0 : shown.front();
         std::uint32_t focus = 0;
         if (xcb_get_input_focus_reply_t* reply =
                 xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)) {
