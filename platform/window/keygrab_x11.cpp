@@ -39,7 +39,8 @@ public:
         window->installEventFilter(this);
         connect(window, &QObject::destroyed, this, &KeyboardHold::schedule);
         windows_.insert(windows_.begin(), window);
-        schedule();
+        // One still hidden is held once it is mapped.
+        if (!window->isHidden()) schedule();
     }
 
     void ReleaseForMove() {
@@ -146,9 +147,12 @@ private:
     void cancelKeyboardMove(const xcb_client_message_event_t* message) {
         constexpr std::uint32_t sizeKeyboard = 9, moveKeyboard = 10, cancel = 11;
         xcb_connection_t* c = x11Connection();
-        if (!c || message->format != 32 || message->type != moveResizeAtom(c)) return;
+        if (!c || message->format != 32) return;
+        // The action first: the atom is looked up (waiting for the server)
+        // only for a message that may be one.
         const std::uint32_t action = message->data.data32[2];
         if (action != sizeKeyboard && action != moveKeyboard) return;
+        if (message->type != moveResizeAtom(c)) return;
         const bool ours =
             std::any_of(windows_.begin(), windows_.end(), [&](const QPointer<QWidget>& w) {
                 return w && w->windowHandle() && w->windowHandle()->handle() &&
