@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -433,6 +434,34 @@ std::vector<OnScreenGuard*>& guards() {
     return all;
 }
 
+// Qt takes every configure notice that comes through the root for a change
+// of the screens and reads them all anew, a dozen questions to the server in
+// turn. Watching the root's children brings one for each move and restack of
+// any program's window; those are kept from Qt (they are no window of Qt's).
+// Installed before the guards' own filters, so it comes after them: the
+// guards see every notice.
+class RootChildNotices : public QObject, public QAbstractNativeEventFilter {
+public:
+    static void Install() {
+        static QPointer<RootChildNotices> filter;
+        if (filter) return;
+        filter = new RootChildNotices;
+        qApp->installNativeEventFilter(filter);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
+        const auto* notice = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        const std::uint32_t root = rootOf(x11Connection());
+        return notice->event == root && notice->window != root;
+    }
+
+private:
+    RootChildNotices() : QObject(qApp) {}
+};
+
 // Qt takes the pointer through the X input extension: a button pressed in
 // the window comes as its generic event. Gives the time of such a press.
 std::optional<std::uint32_t> inputButtonPress(xcb_connection_t* c, const xcb_generic_event_t* event,
@@ -482,6 +511,7 @@ OnScreenGuard::OnScreenGuard(QWidget* window, Rank rank)
     : QObject(window), window_(window), rank_(rank) {
     window->installEventFilter(this);
     if (xcb_connection_t* c = x11Connection()) {
+        RootChildNotices::Install();
         qApp->installNativeEventFilter(this);
         // What the first showing needs is asked for now; the answers come
         // while the window is being built.
