@@ -93,19 +93,25 @@ std::uint32_t rootOf(xcb_connection_t* c);
 // What a look at one of our windows reads of it and of the root, asked for
 // all at once before the look: it then waits for the server once, not at
 // every read. Each answer goes to the first read of the same thing during
-// the look; those not read are let go at its end.
+// the look; those not read are let go at its end. With `place`, where the
+// window lies on the root too; with `parent`, the window's place in the tree
+// (its parent, for finding the window manager's frame).
 class LookAhead {
 public:
-    LookAhead(xcb_connection_t* c, std::uint32_t window) : c_(c) {
+    LookAhead(xcb_connection_t* c, std::uint32_t window, bool place, bool parent) : c_(c) {
         if (!c || !window || current) return;
         const Atoms& a = atoms(c);
+        const std::uint32_t root = rootOf(c);
+        if (place) translation_ = {window, xcb_translate_coordinates(c, window, root, 0, 0)};
         for (const xcb_atom_t property :
              {a.state, a.wmState, a.desktop, a.motif, a.netName, xcb_atom_t{XCB_ATOM_WM_NAME},
               xcb_atom_t{XCB_ATOM_WM_NORMAL_HINTS}, a.windowType})
             ask(window, property);
         for (const xcb_atom_t property : {a.showingDesktop, a.currentDesktop})
-            ask(rootOf(c), property);
+            ask(root, property);
         attributes_ = {window, xcb_get_window_attributes(c, window)};
+        if (parent) trees_.push_back({window, xcb_query_tree(c, window)});
+        trees_.push_back({root, xcb_query_tree(c, root)});
         current = this;
     }
     ~LookAhead() {
@@ -114,6 +120,9 @@ public:
         for (const Property& p : properties_)
             xcb_discard_reply(c_, p.cookie.sequence);
         if (attributes_) xcb_discard_reply(c_, attributes_->second.sequence);
+        if (translation_) xcb_discard_reply(c_, translation_->second.sequence);
+        for (const auto& [window, cookie] : trees_)
+            xcb_discard_reply(c_, cookie.sequence);
     }
     LookAhead(const LookAhead&) = delete;
     LookAhead& operator=(const LookAhead&) = delete;
@@ -138,6 +147,23 @@ public:
         current->attributes_.reset();
         return cookie;
     }
+    static std::optional<xcb_translate_coordinates_cookie_t> translation(std::uint32_t window) {
+        if (!current || !current->translation_ || current->translation_->first != window)
+            return std::nullopt;
+        const xcb_translate_coordinates_cookie_t cookie = current->translation_->second;
+        current->translation_.reset();
+        return cookie;
+    }
+    static std::optional<xcb_query_tree_cookie_t> tree(std::uint32_t window) {
+        if (!current) return std::nullopt;
+        std::vector<std::pair<std::uint32_t, xcb_query_tree_cookie_t>>& asked = current->trees_;
+        const auto it = std::find_if(asked.begin(), asked.end(),
+                                     [&](const auto& t) { return t.first == window; });
+        if (it == asked.end()) return std::nullopt;
+        const xcb_query_tree_cookie_t cookie = it->second;
+        asked.erase(it);
+        return cookie;
+    }
 
 private:
     struct Property {
@@ -155,7 +181,15 @@ private:
     xcb_connection_t* c_;
     std::vector<Property> properties_;
     std::optional<std::pair<std::uint32_t, xcb_get_window_attributes_cookie_t>> attributes_;
+    std::optional<std::pair<std::uint32_t, xcb_translate_coordinates_cookie_t>> translation_;
+    std::vector<std::pair<std::uint32_t, xcb_query_tree_cookie_t>> trees_;
 };
+
+// A window's place in the tree: the answer asked for ahead when there is one.
+xcb_query_tree_reply_t* treeReply(xcb_connection_t* c, std::uint32_t window) {
+    const std::optional<xcb_query_tree_cookie_t> ahead = LookAhead::tree(window);
+    return xcb_query_tree_reply(c, ahead ? *ahead : xcb_query_tree(c, window), nullptr);
+}
 
 // A property of any type: the answer asked for ahead when there is one.
 xcb_get_property_reply_t* propertyReply(xcb_connection_t* c, std::uint32_t window,
@@ -314,7 +348,7 @@ QByteArray rawProperty(xcb_connection_t* c, std::uint32_t window, xcb_atom_t pro
 std::uint32_t topLevelOf(xcb_connection_t* c, std::uint32_t window) {
     const std::uint32_t root = rootOf(c);
     for (int depth = 0; window && depth < 8; ++depth) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        xcb_query_tree_reply_t* tree = treeReply(c, window);
         if (!tree) return 0;
         const std::uint32_t parent = tree->parent;
         std::free(tree);
@@ -571,13 +605,20 @@ void OnScreenGuard::check() {
     // follows it.
     if (x11Connection() && handle->handle() && handle->winId() != xid_) mapped();
     bool corrected = backToNormal();
-    if (checkPlace()) corrected = true;
     {
-        const LookAhead ahead(x11Connection(), xid_);
+        std::optional<LookAhead> ahead;
+        ahead.emplace(x11Connection(), xid_, true, frame_ == 0);
+        if (checkPlace()) {
+            corrected = true;
+            // Moved or resized: Qt rewrites the size hints, which are read
+            // anew.
+            ahead.reset();
+            ahead.emplace(x11Connection(), xid_, false, frame_ == 0);
+        }
         if (checkX11State()) corrected = true;
         if (checkX11Properties()) corrected = true;
+        if (checkStacking()) corrected = true;
     }
-    if (checkStacking()) corrected = true;
     if (xcb_connection_t* c = x11Connection()) xcb_flush(c);
     // A window manager in the middle of its own change (a drag, a restack of
     // its own) may pass over a request: look again shortly while corrections
@@ -608,8 +649,10 @@ bool OnScreenGuard::checkPlace() {
     // keyboard move) does not always tell Qt.
     xcb_connection_t* c = x11Connection();
     if (c && xid_) {
+        const std::optional<xcb_translate_coordinates_cookie_t> ahead =
+            LookAhead::translation(xid_);
         xcb_translate_coordinates_reply_t* real = xcb_translate_coordinates_reply(
-            c, xcb_translate_coordinates(c, xid_, rootOf(c), 0, 0), nullptr);
+            c, ahead ? *ahead : xcb_translate_coordinates(c, xid_, rootOf(c), 0, 0), nullptr);
         if (real) {
             const QPoint frame = window_->geometry().topLeft() - outer.topLeft();
             outer.moveTopLeft(QPoint(real->dst_x, real->dst_y) - frame);
@@ -830,7 +873,7 @@ bool OnScreenGuard::checkStacking() {
     const std::uint32_t beneath = over.empty() ? 0 : over.front()->xid_;
     const std::uint32_t root = rootOf(c);
     const Atoms& a = atoms(c);
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    xcb_query_tree_reply_t* tree = treeReply(c, root);
     if (!tree) return false;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     const int count = xcb_query_tree_children_length(tree);
