@@ -372,17 +372,19 @@ bool ownResource(xcb_connection_t* c, std::uint32_t id) {
 }
 
 // The client window a window manager's frame holds (the one that has
-// WM_STATE), looked for a few levels down; 0 for none. The last one found
-// is kept: the same window covers again and again.
+// WM_STATE, or one another program made: only a window manager puts another
+// program's window into its own), looked for a few levels down; 0 for none.
+// The last one found is kept: the same window covers again and again.
 std::uint32_t clientOf(xcb_connection_t* c, std::uint32_t top, xcb_atom_t wmState) {
     static std::uint32_t lastTop = 0, lastClient = 0;
     if (top == lastTop) return lastClient;
+    const std::uint32_t idMask = ~xcb_get_setup(c)->resource_id_mask;
     std::vector<std::uint32_t> level{top};
     std::uint32_t client = 0;
     for (int depth = 0; depth < 4 && !level.empty() && !client; ++depth) {
         std::vector<std::uint32_t> next;
         for (const std::uint32_t w : level) {
-            if (!cardinals(c, w, wmState, wmState).empty()) {
+            if ((w & idMask) != (top & idMask) || !cardinals(c, w, wmState, wmState).empty()) {
                 client = w;
                 break;
             }
@@ -395,7 +397,7 @@ std::uint32_t clientOf(xcb_connection_t* c, std::uint32_t top, xcb_atom_t wmStat
         level = std::move(next);
     }
     // None yet, at times: a window manager marks the window a moment after
-    // it maps the frame.
+    // it maps the frame, and reparents it a moment after making the frame.
     if (client) {
         lastTop = top;
         lastClient = client;

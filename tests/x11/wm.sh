@@ -235,6 +235,10 @@ other_window() {
     xdotool mousemove 150 120 click 1
 }
 undone "another program's window clicked" other_window
+# Beneath the quiz, still shown: a window manager's frame around it is no
+# window to hide, even in the moment before the window manager marks it.
+xdotool search --onlyvisible --name '^other program$' >/dev/null ||
+    problem "another program's window was hidden"
 kill "$OTHER_PID" 2>/dev/null || true
 undone "show desktop (wmctrl -k on)" wmctrl -k on
 wmctrl -k off >/dev/null 2>&1 || true
