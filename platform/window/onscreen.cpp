@@ -141,18 +141,10 @@ public:
         return cookie;
     }
     static std::optional<xcb_get_window_attributes_cookie_t> attributes(std::uint32_t window) {
-        if (!current || !current->attributes_ || current->attributes_->first != window)
-            return std::nullopt;
-        const xcb_get_window_attributes_cookie_t cookie = current->attributes_->second;
-        current->attributes_.reset();
-        return cookie;
+        return current ? taken(current->attributes_, window) : std::nullopt;
     }
     static std::optional<xcb_translate_coordinates_cookie_t> translation(std::uint32_t window) {
-        if (!current || !current->translation_ || current->translation_->first != window)
-            return std::nullopt;
-        const xcb_translate_coordinates_cookie_t cookie = current->translation_->second;
-        current->translation_.reset();
-        return cookie;
+        return current ? taken(current->translation_, window) : std::nullopt;
     }
     static std::optional<xcb_query_tree_cookie_t> tree(std::uint32_t window) {
         if (!current) return std::nullopt;
@@ -166,6 +158,15 @@ public:
     }
 
 private:
+    template <typename Cookie>
+    static std::optional<Cookie> taken(std::optional<std::pair<std::uint32_t, Cookie>>& asked,
+                                       std::uint32_t window) {
+        if (!asked || asked->first != window) return std::nullopt;
+        const Cookie cookie = asked->second;
+        asked.reset();
+        return cookie;
+    }
+
     struct Property {
         std::uint32_t window;
         xcb_atom_t property;
