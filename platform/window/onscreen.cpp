@@ -372,6 +372,12 @@ bool ownResource(xcb_connection_t* c, std::uint32_t id) {
     return (id & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
+// Whether one program made both windows: their ids lie in the same range.
+bool sameMaker(xcb_connection_t* c, std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t range = ~xcb_get_setup(c)->resource_id_mask;
+    return (a & range) == (b & range);
+}
+
 // The client window a window manager's frame holds (the one that has
 // WM_STATE, or one another program made: only a window manager puts another
 // program's window into its own), looked for a few levels down; 0 for none.
@@ -379,13 +385,12 @@ bool ownResource(xcb_connection_t* c, std::uint32_t id) {
 std::uint32_t clientOf(xcb_connection_t* c, std::uint32_t top, xcb_atom_t wmState) {
     static std::uint32_t lastTop = 0, lastClient = 0;
     if (top == lastTop) return lastClient;
-    const std::uint32_t idMask = ~xcb_get_setup(c)->resource_id_mask;
     std::vector<std::uint32_t> level{top};
     std::uint32_t client = 0;
     for (int depth = 0; depth < 4 && !level.empty() && !client; ++depth) {
         std::vector<std::uint32_t> next;
         for (const std::uint32_t w : level) {
-            if ((w & idMask) != (top & idMask) || !cardinals(c, w, wmState, wmState).empty()) {
+            if (!sameMaker(c, w, top) || !cardinals(c, w, wmState, wmState).empty()) {
                 client = w;
                 break;
             }
@@ -479,10 +484,10 @@ std::vector<OnScreenGuard*>& guards() {
 // guards see every notice.
 class RootChildNotices : public QObject, public QAbstractNativeEventFilter {
 public:
-    static void Install() {
+    static void Install(xcb_connection_t* c) {
         static QPointer<RootChildNotices> filter;
         if (filter) return;
-        filter = new RootChildNotices;
+        filter = new RootChildNotices(rootOf(c));
         qApp->installNativeEventFilter(filter);
     }
 
@@ -491,12 +496,13 @@ public:
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
         const auto* notice = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-        const std::uint32_t root = rootOf(x11Connection());
-        return notice->event == root && notice->window != root;
+        return notice->event == root_ && notice->window != root_;
     }
 
 private:
-    RootChildNotices() : QObject(qApp) {}
+    explicit RootChildNotices(std::uint32_t root) : QObject(qApp), root_(root) {}
+
+    const std::uint32_t root_;
 };
 
 // Qt takes the pointer through the X input extension: a button pressed in
@@ -548,7 +554,7 @@ OnScreenGuard::OnScreenGuard(QWidget* window, Rank rank)
     : QObject(window), window_(window), rank_(rank) {
     window->installEventFilter(this);
     if (xcb_connection_t* c = x11Connection()) {
-        RootChildNotices::Install();
+        RootChildNotices::Install(c);
         qApp->installNativeEventFilter(this);
         // What the first showing needs is asked for now; the answers come
         // while the window is being built.
